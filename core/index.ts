@@ -1,0 +1,2 @@
+// The document core's public surface.
+export * from './model';

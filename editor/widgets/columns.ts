@@ -1,0 +1,4 @@
+import type { BodyWidget } from '../widget-context';
+
+// Placeholder until the widget is built: an empty body.
+export const columnsWidget: BodyWidget = () => document.createElement('div');

@@ -1,0 +1,2 @@
+// Runs in the head before the style sheet so the stored theme applies before the first paint.
+export {};

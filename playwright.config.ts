@@ -1,0 +1,30 @@
+import { defineConfig } from '@playwright/test';
+
+// Page suites run in Debian's Chromium; the host suite drives the real executable
+// under Xvfb and runs on its own (see scripts/test.sh).
+export default defineConfig({
+  testMatch: '**/*.test.ts',
+  testIgnore: ['**/node_modules/**', '**/build/**'],
+  timeout: 30_000,
+  workers: process.env.CI ? 2 : undefined,
+  reporter: [['list'], ['json', { outputFile: process.env.PW_JSON_OUTPUT ?? 'build/test-results/page.json' }]],
+  use: {
+    browserName: 'chromium',
+    launchOptions: {
+      executablePath: '/usr/bin/chromium',
+      args: [
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
+    },
+  },
+  projects: [
+    { name: 'page', testIgnore: ['tests/host/**', '**/node_modules/**', '**/build/**'] },
+    { name: 'host', testMatch: 'tests/host/**/*.test.ts' },
+  ],
+});
