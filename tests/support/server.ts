@@ -24,7 +24,7 @@ export function harnessScript(entry: string): Promise<string> {
   if (!script) {
     script = esbuild
       .build({ ...bundleOptions, entryPoints: [join(root, entry)] })
-      .then((result: esbuild.BuildResult & { outputFiles: esbuild.OutputFile[] }) => result.outputFiles[0].text);
+      .then((result) => result.outputFiles![0].text);
     harnessCache.set(entry, script);
   }
   return script;
