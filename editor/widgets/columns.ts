@@ -1,4 +1,120 @@
-import type { BodyWidget } from '../widget-context';
+import type { Block, ColumnCell } from '../../core';
+import type { BodyWidget, WidgetContext } from '../widget-context';
+import {
+  alignButton,
+  alignOr,
+  alignments,
+  picture,
+  placePicture,
+  toolbar,
+  toolbarButton,
+  widthOr,
+} from './media-toolbar';
 
-// Placeholder until the widget is built: an empty body.
-export const columnsWidget: BodyWidget = () => document.createElement('div');
+// A count from a file is shown as given, up to this many cells: enough for any
+// real layout, and a huge count cannot make the editor build millions of cells.
+export const MAX_SHOWN_COLUMNS = 12;
+
+const countButtons: readonly (readonly [string, number])[] = [['1 column', 1], ['2 columns', 2]];
+const imageSizes: readonly (readonly [string, number])[] = [['S', 50], ['M', 75], ['L', 100]];
+
+function emptyTextCell(): ColumnCell {
+  return { kind: 'text', html: '' };
+}
+
+function isCell(value: unknown): value is ColumnCell {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** Writes the defaults a columns block needs to be shown (silently) and returns its count. */
+function settle(block: Block): number {
+  if (!Array.isArray(block.cells)) block.cells = [emptyTextCell(), emptyTextCell()];
+  const count = block.count;
+  if (typeof count !== 'number' || !Number.isFinite(count) || count < 1) block.count = 2;
+  const shown = Math.min(Math.floor(block.count as number), MAX_SHOWN_COLUMNS);
+  const cells = block.cells;
+  for (let i = 0; i < shown; i++) if (!isCell(cells[i])) cells[i] = emptyTextCell();
+  return shown;
+}
+
+function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
+  const region = document.createElement('div');
+  region.className = 'ed-text';
+  region.contentEditable = 'true';
+  region.dataset.placeholder = 'Column text\u2026';
+  region.innerHTML = typeof cell.html === 'string' ? cell.html : '';
+  region.style.textAlign = alignOr(cell.align, 'left');
+  region.addEventListener('focus', () => ctx.setFocused(block.id));
+  region.addEventListener('input', () => {
+    cell.html = region.innerHTML;
+    ctx.quietRefresh();
+  });
+
+  const bar = toolbar();
+  bar.appendChild(toolbarButton('\u{1f5bc} image', 'put an image in this column', () => ctx.pickColumnImage(block, index)));
+  return [region, bar];
+}
+
+function imageCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
+  const frame = document.createElement('div');
+  frame.className = 'img-frame';
+  const img = picture(cell.src, cell.alt);
+  if (img) frame.appendChild(img);
+  const show = () => placePicture(img, widthOr(cell.width, 100), alignOr(cell.align, 'center'));
+  show();
+  const change = (apply: () => void) => () => {
+    apply();
+    show();
+    ctx.notify();
+    ctx.quietRefresh();
+  };
+
+  const bar = toolbar();
+  for (const [label, width] of imageSizes) {
+    bar.appendChild(toolbarButton(label, `width ${width}%`, change(() => { cell.width = width; })));
+  }
+  for (const align of alignments) {
+    bar.appendChild(alignButton(align, change(() => { cell.align = align; })));
+  }
+  bar.appendChild(
+    toolbarButton('\u2715', 'remove image', () => {
+      (block.cells as ColumnCell[])[index] = emptyTextCell();
+      ctx.commit();
+    }),
+  );
+  return [frame, bar];
+}
+
+export const columnsWidget: BodyWidget = (block, ctx) => {
+  const shown = settle(block);
+  const root = document.createElement('div');
+  root.className = 'ed-columns';
+
+  const buttons = document.createElement('div');
+  buttons.className = 'colbtns';
+  for (const [label, value] of countButtons) {
+    const button = toolbarButton(label, null, () => {
+      block.count = value;
+      ctx.commit();
+    });
+    if (block.count === value) button.classList.add('on');
+    buttons.appendChild(button);
+  }
+  root.appendChild(buttons);
+
+  const row = document.createElement('div');
+  row.className = 'cols-row';
+  row.style.gridTemplateColumns = `repeat(${shown}, minmax(0, 1fr))`;
+  const cells = block.cells as ColumnCell[];
+  for (let i = 0; i < shown; i++) {
+    const cell = cells[i];
+    const box = document.createElement('div');
+    box.className = 'cols-cell';
+    box.dataset.cell = String(i);
+    const build = cell.kind === 'image' ? imageCell : textCell;
+    box.append(...build(block, cell, i, ctx));
+    row.appendChild(box);
+  }
+  root.appendChild(row);
+  return root;
+};

@@ -1,4 +1,189 @@
-import type { BodyWidget } from '../widget-context';
+import type { Block } from '../../core';
+import { resizedWidths, workingWidths } from '../table-resize';
+import type { BodyWidget, WidgetContext } from '../widget-context';
+import { toolbar, toolbarButton } from './media-toolbar';
 
-// Placeholder until the widget is built: an empty body.
-export const tableWidget: BodyWidget = () => document.createElement('div');
+// A table without rows is shown as one empty cell; the record gets that cell
+// only when the user edits it or presses a row or column button.
+const EMPTY_TABLE: readonly (readonly unknown[])[] = [['']];
+
+function shownRows(block: Block): readonly unknown[] {
+  return Array.isArray(block.rows) && block.rows.length > 0 ? block.rows : EMPTY_TABLE;
+}
+
+function cellsOf(row: unknown): readonly unknown[] {
+  return Array.isArray(row) ? row : [];
+}
+
+function cellText(cell: unknown): string {
+  if (typeof cell === 'string') return cell;
+  return typeof cell === 'number' ? String(cell) : '';
+}
+
+/** The block's rows as real lists of lists, created when missing or empty. */
+function ownRows(block: Block): string[][] {
+  if (!Array.isArray(block.rows) || block.rows.length === 0) block.rows = [['']];
+  const rows = block.rows as unknown[];
+  rows.forEach((row, i) => {
+    if (!Array.isArray(row)) rows[i] = [];
+  });
+  return block.rows;
+}
+
+/** Text of a plain-text region, line breaks as LF, without the trailing break the engine keeps. */
+function regionText(region: HTMLElement): string {
+  let text = '';
+  const walk = (node: Node) => {
+    for (let child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === Node.TEXT_NODE) text += (child as Text).data;
+      else if (child.nodeName === 'BR') text += '\n';
+      else if (child.nodeType === Node.ELEMENT_NODE) {
+        const block = child.nodeName === 'DIV' || child.nodeName === 'P';
+        if (block && text !== '' && !text.endsWith('\n')) text += '\n';
+        walk(child);
+      }
+    }
+  };
+  walk(region);
+  const last = region.lastChild;
+  if (last && last.nodeName === 'BR' && text.endsWith('\n')) text = text.slice(0, -1);
+  return text;
+}
+
+const rowChanges: readonly (readonly [string, (rows: string[][]) => boolean])[] = [
+  ['+ Row', (rows) => {
+    rows.push(new Array<string>(rows[0].length).fill(''));
+    return false;
+  }],
+  ['+ Col', (rows) => {
+    rows.forEach((row, i) => row.push(i === 0 ? 'Col' : ''));
+    return true;
+  }],
+  ['\u2212 Row', (rows) => {
+    if (rows.length > 1) rows.pop();
+    return false;
+  }],
+  ['\u2212 Col', (rows) => {
+    const count = rows[0].length;
+    if (count <= 1) return false;
+    // A row shorter than the first has no cell in the removed column: it keeps its cells.
+    for (const row of rows) if (row.length >= count) row.pop();
+    return true;
+  }],
+];
+
+function showWidths(cols: readonly HTMLTableColElement[], widths: readonly number[]): void {
+  cols.forEach((col, i) => {
+    col.style.width = `${widths[i]}%`;
+  });
+}
+
+function startResize(
+  event: MouseEvent,
+  block: Block,
+  column: number,
+  grid: HTMLTableElement,
+  cols: readonly HTMLTableColElement[],
+  ctx: WidgetContext,
+): void {
+  const start = workingWidths(block.colWidths, cols.length);
+  const tableWidth = grid.getBoundingClientRect().width;
+  const x0 = event.clientX;
+  grid.classList.add('resizing');
+
+  const move = (e: MouseEvent) => {
+    // A release outside the window may never reach us; the first move without the button ends the resize.
+    if ((e.buttons & 1) === 0) {
+      finish();
+      return;
+    }
+    const widths = resizedWidths(start, column, e.clientX - x0, tableWidth);
+    block.colWidths = widths;
+    showWidths(cols, widths);
+  };
+  const finish = () => {
+    window.removeEventListener('mousemove', move, true);
+    window.removeEventListener('mouseup', finish, true);
+    grid.classList.remove('resizing');
+    ctx.notify();
+    ctx.quietRefresh();
+  };
+  window.addEventListener('mousemove', move, true);
+  window.addEventListener('mouseup', finish, true);
+}
+
+function cellRegion(text: string, onEdit: (text: string) => void): HTMLDivElement {
+  const region = document.createElement('div');
+  region.className = 'cell-text';
+  region.contentEditable = 'plaintext-only';
+  region.spellcheck = true;
+  region.textContent = text;
+  region.addEventListener('input', () => onEdit(regionText(region)));
+  return region;
+}
+
+export const tableWidget: BodyWidget = (block, ctx) => {
+  const root = document.createElement('div');
+  root.className = 'table-widget';
+
+  const rows = shownRows(block);
+  const columnCount = Math.max(1, cellsOf(rows[0]).length);
+  const grid = document.createElement('table');
+  grid.className = 'ed-table';
+  const colgroup = document.createElement('colgroup');
+  const cols = Array.from({ length: columnCount }, () => colgroup.appendChild(document.createElement('col')));
+  showWidths(cols, workingWidths(block.colWidths, columnCount));
+  grid.appendChild(colgroup);
+
+  const body = document.createElement('tbody');
+  rows.forEach((row, r) => {
+    const tr = document.createElement('tr');
+    const cells = cellsOf(row);
+    cells.forEach((cell, c) => {
+      const td = document.createElement(r === 0 ? 'th' : 'td');
+      const region = cellRegion(cellText(cell), (text) => {
+        ownRows(block)[r][c] = text;
+        ctx.quietRefresh();
+      });
+      td.appendChild(region);
+      // A press in the cell around the text still puts the caret in the cell.
+      td.addEventListener('mousedown', (event) => {
+        if (event.target !== td) return;
+        event.preventDefault();
+        region.focus();
+        const selection = getSelection();
+        selection?.selectAllChildren(region);
+        selection?.collapseToEnd();
+      });
+      if (r === 0 && c < columnCount - 1) {
+        const resizer = document.createElement('div');
+        resizer.className = 'col-resizer';
+        resizer.contentEditable = 'false';
+        resizer.addEventListener('mousedown', (event) => {
+          if (event.button !== 0) return;
+          event.preventDefault();
+          event.stopPropagation();
+          startResize(event, block, c, grid, cols, ctx);
+        });
+        td.appendChild(resizer);
+      }
+      tr.appendChild(td);
+    });
+    body.appendChild(tr);
+  });
+  grid.appendChild(body);
+  grid.addEventListener('focusin', () => ctx.setFocused(block.id));
+  root.appendChild(grid);
+
+  const bar = toolbar();
+  for (const [label, change] of rowChanges) {
+    bar.appendChild(
+      toolbarButton(label, null, () => {
+        if (change(ownRows(block))) delete block.colWidths;
+        ctx.commit();
+      }),
+    );
+  }
+  root.appendChild(bar);
+  return root;
+};

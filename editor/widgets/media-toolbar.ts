@@ -1,0 +1,95 @@
+// Small building pieces shared by the table, image and columns toolbars.
+import type { Align } from '../../core';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+/** Left offset and width of the bars at heights 2, 7 and 12 on a 16-unit grid. */
+const alignBars: Readonly<Record<Align, readonly (readonly [number, number])[]>> = {
+  left: [[1, 14], [1, 9], [1, 12]],
+  center: [[1, 14], [3.5, 9], [2, 12]],
+  right: [[1, 14], [6, 9], [3, 12]],
+};
+
+export const alignments: readonly Align[] = ['left', 'center', 'right'];
+
+/** The 13 px alignment picture drawn in the current text colour. */
+export function alignIcon(align: Align): SVGSVGElement {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 16 16');
+  svg.setAttribute('width', '13');
+  svg.setAttribute('height', '13');
+  svg.setAttribute('aria-hidden', 'true');
+  alignBars[align].forEach(([x, width], row) => {
+    const bar = document.createElementNS(SVG_NS, 'rect');
+    bar.setAttribute('x', String(x));
+    bar.setAttribute('y', String(2 + row * 5));
+    bar.setAttribute('width', String(width));
+    bar.setAttribute('height', '2');
+    bar.setAttribute('rx', '1');
+    bar.setAttribute('fill', 'currentColor');
+    svg.appendChild(bar);
+  });
+  return svg;
+}
+
+export function toolbar(): HTMLDivElement {
+  const bar = document.createElement('div');
+  bar.className = 'tbtools';
+  return bar;
+}
+
+export function toolbarLabel(text: string): HTMLSpanElement {
+  const label = document.createElement('span');
+  label.className = 'lbl';
+  label.textContent = text;
+  return label;
+}
+
+export function toolbarButton(content: string | Node, title: string | null, onPress: () => void): HTMLButtonElement {
+  const button = document.createElement('button');
+  button.type = 'button';
+  if (typeof content === 'string') button.textContent = content;
+  else button.appendChild(content);
+  if (title) button.title = title;
+  button.addEventListener('click', (event) => {
+    event.preventDefault();
+    onPress();
+  });
+  return button;
+}
+
+export function alignButton(align: Align, onPress: () => void): HTMLButtonElement {
+  const button = toolbarButton(alignIcon(align), `align ${align}`, onPress);
+  button.classList.add('align-btn');
+  button.dataset.align = align;
+  return button;
+}
+
+/** A display width in percent: a positive finite number, else the default. */
+export function widthOr(value: unknown, fallback: number): number {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
+}
+
+export function alignOr(value: unknown, fallback: Align): Align {
+  return value === 'left' || value === 'center' || value === 'right' ? value : fallback;
+}
+
+/**
+ * A picture on a line of its own: `width` percent of its box (never wider), placed
+ * by `align`. Returns null for a missing source, which shows no picture.
+ */
+export function picture(src: unknown, alt: unknown): HTMLImageElement | null {
+  if (typeof src !== 'string' || src === '') return null;
+  const img = document.createElement('img');
+  img.src = src;
+  img.alt = typeof alt === 'string' ? alt : '';
+  img.draggable = false;
+  return img;
+}
+
+export function placePicture(img: HTMLImageElement | null, width: number, align: Align): void {
+  if (!img) return;
+  img.style.width = `${width}%`;
+  img.style.marginLeft = align === 'left' ? '0' : 'auto';
+  img.style.marginRight = align === 'right' ? '0' : 'auto';
+}
