@@ -1,0 +1,81 @@
+// The two small HTML forms the writer uses where Markdown has none: an aligned
+// image line and a columns grid. Attribute values are taken literally.
+import type { ColumnCell } from './model';
+import { sanitizeRichText } from './sanitize';
+import { appendBlock, findClosingLine, type BlockRule, type NamedRule } from './markdown-reader-state';
+
+const ALIGNED_IMAGE =
+  /^<div style="text-align:(left|center|right)"><img src="([^"]+)"(?:\s+alt="([^"]*)")?(?:\s+style="max-width:(\d+)%")?\s*\/?><\/div>$/;
+const GRID_OPEN = /^<div style="display:grid;grid-template-columns:repeat\((\d+),1fr\);gap:\d+px">$/;
+const TEXT_CELL_OPEN = /^<div style="text-align:(left|center|right)">$/;
+const DIV_CLOSE = '</div>';
+const EMPTY_CELL = '<div></div>';
+
+// A file may ask for any number of columns; padding is capped so that a
+// hostile count cannot exhaust memory (a wider grid is unusable anyway).
+export const MAX_GRID_COLUMNS = 100;
+
+interface AlignedImage {
+  align: string;
+  src: string;
+  alt?: string;
+  width?: number;
+}
+
+function matchAlignedImage(line: string): AlignedImage | undefined {
+  const match = ALIGNED_IMAGE.exec(line);
+  if (!match) return undefined;
+  const [, align, src, alt, width] = match;
+  const image: AlignedImage = { align, src };
+  if (alt) image.alt = alt;
+  if (width !== undefined) image.width = Number(width);
+  return image;
+}
+
+const readAlignedImage: BlockRule = (reader, at) => {
+  const image = matchAlignedImage(reader.trimmed[at]);
+  if (!image) return 0;
+  const fields: Record<string, unknown> = { src: image.src };
+  if (image.alt !== undefined) fields.alt = image.alt;
+  if (image.width !== undefined) fields.width = image.width;
+  fields.align = image.align;
+  appendBlock(reader, 'image', fields);
+  return 1;
+};
+
+const emptyTextCell = (): ColumnCell => ({ kind: 'text', html: '' });
+
+// Cells run to "</div>" or the end of the text; lines of no cell form are skipped.
+const readColumnsGrid: BlockRule = (reader, at) => {
+  const open = GRID_OPEN.exec(reader.trimmed[at]);
+  if (!open) return 0;
+  const count = Math.min(Number(open[1]), MAX_GRID_COLUMNS);
+  const cells: ColumnCell[] = [];
+  let line = at + 1;
+  while (line < reader.trimmed.length && reader.trimmed[line] !== DIV_CLOSE) {
+    const trimmed = reader.trimmed[line];
+    const image = matchAlignedImage(trimmed);
+    const textAlign = image ? undefined : TEXT_CELL_OPEN.exec(trimmed);
+    if (image) {
+      const cell: ColumnCell = { kind: 'image', src: image.src, align: image.align };
+      if (image.width !== undefined) cell.width = image.width;
+      cells.push(cell);
+    } else if (trimmed === EMPTY_CELL) {
+      cells.push(emptyTextCell());
+    } else if (textAlign) {
+      const close = findClosingLine(reader, line + 1, DIV_CLOSE);
+      const html = sanitizeRichText(reader.lines.slice(line + 1, close).join('\n').trim());
+      cells.push({ kind: 'text', html, align: textAlign[1] });
+      line = close;
+    }
+    line++;
+  }
+  while (cells.length < count) cells.push(emptyTextCell());
+  appendBlock(reader, 'columns', { count, cells });
+  return Math.min(line + 1, reader.lines.length) - at;
+};
+
+export const htmlFormRules: readonly NamedRule[] = [
+  { name: 'aligned image', read: readAlignedImage },
+  { name: 'columns grid', read: readColumnsGrid },
+];

@@ -1,0 +1,51 @@
+// The state one Markdown read shares with its rules, and how rules append blocks.
+import type { Block } from './model';
+import { newImportedBlockId } from './model';
+import { inlineMarkdownToHtml } from './rich-text';
+
+export interface MarkdownReader {
+  /** The lines as they are, and trimmed (same index). */
+  lines: string[];
+  trimmed: string[];
+  blocks: Block[];
+  /** Trimmed lines of the paragraph not yet made into a block. */
+  paragraph: string[];
+}
+
+/**
+ * A rule looks at line `at` (trimmed: `reader.trimmed[at]`) and gives the number
+ * of lines it consumed, or 0 when the line is not its form.
+ */
+export type BlockRule = (reader: MarkdownReader, at: number) => number;
+
+export interface NamedRule {
+  name: string;
+  read: BlockRule;
+}
+
+export function flushParagraph(reader: MarkdownReader): void {
+  if (reader.paragraph.length === 0) return;
+  const html = reader.paragraph.map((line) => inlineMarkdownToHtml(line)).join('<br>');
+  reader.paragraph = [];
+  reader.blocks.push({ id: newImportedBlockId(), type: 'text', html });
+}
+
+/** Ends the pending paragraph first, so ids and blocks follow document order. */
+export function appendBlock(reader: MarkdownReader, type: string, fields: Record<string, unknown>): void {
+  flushParagraph(reader);
+  reader.blocks.push({ id: newImportedBlockId(), type, ...fields });
+}
+
+/** Index of the first line at or after `from` whose trimmed form is `closing`, or the line count. */
+export function findClosingLine(reader: MarkdownReader, from: number, closing: string): number {
+  let at = from;
+  while (at < reader.trimmed.length && reader.trimmed[at] !== closing) at++;
+  return at;
+}
+
+/** Lines from `from` on while `test` holds for their trimmed form. */
+export function collectWhile(reader: MarkdownReader, from: number, test: (line: string) => boolean): string[] {
+  const taken: string[] = [];
+  for (let at = from; at < reader.trimmed.length && test(reader.trimmed[at]); at++) taken.push(reader.trimmed[at]);
+  return taken;
+}

@@ -1,0 +1,163 @@
+// The Markdown block forms the reader knows, one small rule each, in reading order.
+import { inlineMarkdownToHtml } from './rich-text';
+import {
+  appendBlock,
+  collectWhile,
+  findClosingLine,
+  flushParagraph,
+  type BlockRule,
+  type NamedRule,
+} from './markdown-reader-state';
+
+const FENCE = '```';
+const DEFAULT_ADMONITION_COLOR = '#f59e0b';
+
+/** Callout kind (lower case) to colour; every colour maps back to a kind of the same colour when written. */
+export const admonitionColors: ReadonlyMap<string, string> = new Map(
+  (
+    [
+      ['#6b7280', ['note', 'quote', 'cite']],
+      ['#0ea5e9', ['abstract', 'summary', 'tldr', 'tip', 'hint', 'important']],
+      ['#3b82f6', ['info', 'todo']],
+      ['#10b981', ['success', 'check', 'done']],
+      ['#f59e0b', ['question', 'help', 'faq', 'warning', 'caution', 'attention']],
+      ['#f43f5e', ['failure', 'fail', 'missing', 'danger', 'error', 'bug']],
+      ['#a855f7', ['example']],
+    ] as const
+  ).flatMap(([color, kinds]) => kinds.map((kind) => [kind, color] as const)),
+);
+
+const toHtml = (line: string): string => inlineMarkdownToHtml(line);
+
+const readBlank: BlockRule = (reader, at) => {
+  if (reader.trimmed[at] !== '') return 0;
+  flushParagraph(reader);
+  return 1;
+};
+
+// Code lines are kept as they are; only the closing test trims them.
+const readFencedCode: BlockRule = (reader, at) => {
+  const line = reader.trimmed[at];
+  if (!line.startsWith(FENCE)) return 0;
+  const close = findClosingLine(reader, at + 1, FENCE);
+  appendBlock(reader, 'code', { lang: line.slice(FENCE.length).trim(), code: reader.lines.slice(at + 1, close).join('\n') });
+  return Math.min(close + 1, reader.lines.length) - at;
+};
+
+const HEADING = /^(#{1,3})\s+(.*)$/;
+const HEADING_COLOR = /^<span style="color:\s*(#[0-9a-fA-F]{3,8})\s*;?\s*">([\s\S]*)<\/span>$/;
+
+// Heading text is literal: no inline conversion, no character references decoded.
+const readHeading: BlockRule = (reader, at) => {
+  const match = HEADING.exec(reader.trimmed[at]);
+  if (!match) return 0;
+  const text = match[2].trim();
+  const colored = HEADING_COLOR.exec(text);
+  const fields = colored
+    ? { level: match[1].length, text: colored[2], color: colored[1].toLowerCase() }
+    : { level: match[1].length, text };
+  appendBlock(reader, 'heading', fields);
+  return 1;
+};
+
+const ADMONITION = /^\[!([\w-]+)\][+-]?\s*(.*)$/;
+
+// No lazy continuation and no nesting: "> > x" shows "> x".
+const readQuoteOrCallout: BlockRule = (reader, at) => {
+  if (!reader.trimmed[at].startsWith('>')) return 0;
+  const quoted = collectWhile(reader, at, (line) => line.startsWith('>'));
+  const lines = quoted.map((line) => line.slice(1).replace(/^\s/, ''));
+  const marker = ADMONITION.exec(lines[0]);
+  if (marker) {
+    const kind = marker[1].toLowerCase();
+    const body = marker[2] === '' ? lines.slice(1) : [marker[2], ...lines.slice(1)];
+    appendBlock(reader, 'callout', {
+      html: body.map(toHtml).join('<br>'),
+      color: admonitionColors.get(kind) ?? DEFAULT_ADMONITION_COLOR,
+    });
+  } else {
+    appendBlock(reader, 'quote', { html: lines.map(toHtml).join('<br>') });
+  }
+  return quoted.length;
+};
+
+const TODO_ITEM = /^- \[[ xX]\]( |$)/;
+
+// Item text is literal, like a heading's.
+const readTodo: BlockRule = (reader, at) => {
+  if (!TODO_ITEM.test(reader.trimmed[at])) return 0;
+  const lines = collectWhile(reader, at, (line) => TODO_ITEM.test(line));
+  const items = lines.map((line) => ({ text: line.slice(6), done: line[3] !== ' ' }));
+  appendBlock(reader, 'todo', { items });
+  return lines.length;
+};
+
+// Inside a running list only a task box followed by a space ends it.
+const BULLET_ITEM = /^[-*] (?!\[[ xX]\] )/;
+
+const readBulletList: BlockRule = (reader, at) => {
+  if (!BULLET_ITEM.test(reader.trimmed[at])) return 0;
+  const lines = collectWhile(reader, at, (line) => BULLET_ITEM.test(line));
+  appendBlock(reader, 'list', { ordered: false, items: lines.map((line) => toHtml(line.slice(2))) });
+  return lines.length;
+};
+
+const NUMBERED_ITEM = /^\d+\. /;
+
+const readNumberedList: BlockRule = (reader, at) => {
+  if (!NUMBERED_ITEM.test(reader.trimmed[at])) return 0;
+  const lines = collectWhile(reader, at, (line) => NUMBERED_ITEM.test(line));
+  appendBlock(reader, 'list', { ordered: true, items: lines.map((line) => toHtml(line.replace(NUMBERED_ITEM, ''))) });
+  return lines.length;
+};
+
+const TABLE_SEPARATOR = /^\|(\s*:?-{3,}:?\s*\|)+\s*$/;
+
+// Cells are literal; escaped pipes are not recognised.
+function tableCells(line: string): string[] {
+  let inner = line.trim();
+  if (inner.startsWith('|')) inner = inner.slice(1);
+  if (inner.endsWith('|')) inner = inner.slice(0, -1);
+  return inner.split('|').map((cell) => cell.trim());
+}
+
+const readTable: BlockRule = (reader, at) => {
+  if (!reader.trimmed[at].startsWith('|') || at + 1 >= reader.trimmed.length) return 0;
+  if (!TABLE_SEPARATOR.test(reader.trimmed[at + 1])) return 0;
+  const body = collectWhile(reader, at + 2, (line) => line.startsWith('|'));
+  const rows = [reader.trimmed[at], ...body].map(tableCells);
+  appendBlock(reader, 'table', { header: true, rows, colWidths: null });
+  return body.length + 2;
+};
+
+const DIVIDER = /^(-{3,}|\*{3,}|_{3,})$/;
+
+const readDivider: BlockRule = (reader, at) => {
+  if (!DIVIDER.test(reader.trimmed[at])) return 0;
+  appendBlock(reader, 'divider', {});
+  return 1;
+};
+
+// The source runs to the last ")" of the line.
+const MARKDOWN_IMAGE = /^!\[([^\]]*)\]\((.+)\)$/;
+
+const readMarkdownImage: BlockRule = (reader, at) => {
+  const match = MARKDOWN_IMAGE.exec(reader.trimmed[at]);
+  if (!match) return 0;
+  const [, alt, src] = match;
+  appendBlock(reader, 'image', alt === '' ? { src, align: 'left' } : { src, alt, align: 'left' });
+  return 1;
+};
+
+export const markdownBlockRules: readonly NamedRule[] = [
+  { name: 'blank', read: readBlank },
+  { name: 'fenced code', read: readFencedCode },
+  { name: 'heading', read: readHeading },
+  { name: 'quote or callout', read: readQuoteOrCallout },
+  { name: 'todo', read: readTodo },
+  { name: 'bullet list', read: readBulletList },
+  { name: 'numbered list', read: readNumberedList },
+  { name: 'table', read: readTable },
+  { name: 'divider', read: readDivider },
+  { name: 'markdown image', read: readMarkdownImage },
+];
