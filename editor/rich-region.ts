@@ -1,0 +1,139 @@
+// Editable regions of the block widgets: a rich-text region (text, callout, quote,
+// column text cells) and a plain-text region (heading, checklist item, code).
+//
+// Line breaks: Enter and Shift+Enter both insert a `br`, so the regions never make
+// `div` or `p` paragraphs of their own. A `br` survives the Markdown writer as a
+// line break, where paragraph elements would run their lines together.
+//
+// Anything that changes a region's content outside the user's typing (formatting
+// commands, pasted markup) dispatches an "input" event on the region to have it
+// written back like an ordinary edit.
+
+export interface RegionOptions {
+  /** Style classes of the region, e.g. "ed-text". */
+  className: string;
+  placeholder: string;
+  /** "left", "center" or "right"; anything else shows as left. */
+  align?: unknown;
+  /** The region received the input focus. */
+  onFocus(): void;
+  /** The content changed; the region is passed for reading. */
+  onEdit(region: HTMLElement): void;
+  /** Runs before the region's own key handling; call preventDefault to take the key. */
+  onKeyDown?(event: KeyboardEvent, region: HTMLElement): void;
+}
+
+const alignments = new Set(['left', 'center', 'right']);
+
+export function alignmentOf(value: unknown): 'left' | 'center' | 'right' {
+  return typeof value === 'string' && alignments.has(value) ? (value as 'left' | 'center' | 'right') : 'left';
+}
+
+/** True while a region holds nothing visible: no text and no element but a lone line break. */
+export function regionIsEmpty(region: HTMLElement): boolean {
+  if ((region.textContent ?? '') !== '') return false;
+  const elements = region.getElementsByTagName('*');
+  return elements.length === 0 || (elements.length === 1 && elements[0].tagName === 'BR');
+}
+
+/** Shows the placeholder (data-placeholder, drawn by the style sheet) only while the region is empty. */
+export function syncPlaceholder(region: HTMLElement): void {
+  region.toggleAttribute('data-empty', regionIsEmpty(region));
+}
+
+function baseRegion(options: RegionOptions, editable: string): HTMLElement {
+  const region = document.createElement('div');
+  region.className = options.className;
+  region.contentEditable = editable;
+  region.spellcheck = true;
+  if (options.placeholder) region.dataset.placeholder = options.placeholder;
+  region.style.textAlign = alignmentOf(options.align);
+  region.addEventListener('focus', () => options.onFocus());
+  region.addEventListener('input', () => {
+    syncPlaceholder(region);
+    options.onEdit(region);
+  });
+  if (options.onKeyDown) {
+    const onKeyDown = options.onKeyDown;
+    region.addEventListener('keydown', (event) => onKeyDown(event, region));
+  }
+  return region;
+}
+
+/**
+ * A rich-text region showing `html`. The caller decides what the markup is:
+ * markup from outside the editor must be sanitised before it gets here.
+ */
+export function createRichRegion(html: string, options: RegionOptions): HTMLElement {
+  const region = baseRegion(options, 'true');
+  region.innerHTML = html;
+  region.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented || event.key !== 'Enter' || event.isComposing) return;
+    event.preventDefault();
+    document.execCommand('insertLineBreak');
+  });
+  syncPlaceholder(region);
+  return region;
+}
+
+/**
+ * A plain-text region: typing and the platform's paste put in text only, white
+ * space is kept as typed (no no-break spaces), and markup characters stay literal.
+ */
+export function createPlainRegion(text: string, options: RegionOptions): HTMLElement {
+  const region = baseRegion(options, 'plaintext-only');
+  region.style.whiteSpace = 'pre-wrap';
+  region.textContent = text;
+  syncPlaceholder(region);
+  return region;
+}
+
+/** The text of a plain region on one line (heading, checklist item): all markup dropped. */
+export function readPlainText(region: HTMLElement): string {
+  return region.textContent ?? '';
+}
+
+/**
+ * The displayed text of a multi-line plain region (code), line breaks as LF.
+ * A final line break never shows as a line of its own, so the engine keeps an
+ * extra one after it; that last break is not part of the text.
+ */
+export function readMultilineText(region: HTMLElement): string {
+  let text = '';
+  const walk = (node: Node): void => {
+    for (let child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === Node.TEXT_NODE) {
+        text += (child as Text).data;
+      } else if (child instanceof HTMLBRElement) {
+        text += '\n';
+      } else if (child instanceof HTMLElement) {
+        const isBlock = child.tagName === 'DIV' || child.tagName === 'P';
+        if (isBlock && text !== '' && !text.endsWith('\n')) text += '\n';
+        walk(child);
+        if (isBlock && !text.endsWith('\n')) text += '\n';
+      }
+    }
+  };
+  walk(region);
+  text = text.replace(/\r\n?/g, '\n');
+  return text.endsWith('\n') ? text.slice(0, -1) : text;
+}
+
+/** Shows multi-line text so that `readMultilineText` gives it back unchanged. */
+export function showMultilineText(region: HTMLElement, text: string): void {
+  region.textContent = text.endsWith('\n') ? `${text}\n` : text;
+  syncPlaceholder(region);
+}
+
+/** Focuses a region with the caret at the end of its content. */
+export function focusAtEnd(region: HTMLElement | null | undefined): void {
+  if (!region) return;
+  region.focus();
+  const selection = region.ownerDocument.getSelection();
+  if (!selection) return;
+  const range = region.ownerDocument.createRange();
+  range.selectNodeContents(region);
+  range.collapse(false);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
