@@ -20,7 +20,7 @@ interface MarkerRow {
 
 export const MAX_MARKER_LENGTH = 24;
 
-export const markerTable: readonly MarkerRow[] = Object.freeze([
+const rows: MarkerRow[] = [
   {
     name: 'heading',
     pattern: /^(#{1,3})$/,
@@ -56,7 +56,9 @@ export const markerTable: readonly MarkerRow[] = Object.freeze([
     pattern: /^(?:-{3,}|\*{3,}|_{3,})$/,
     build: () => ({ blocks: [{ type: 'divider' }, { type: 'text', html: '' }], focus: 1 }),
   },
-]);
+];
+
+export const markerTable: readonly MarkerRow[] = Object.freeze(rows);
 
 /**
  * The blocks a text block's plain text turns into when Space is pressed, or null
