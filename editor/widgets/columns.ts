@@ -1,4 +1,5 @@
 import type { Block, ColumnCell } from '../../core';
+import { createRichRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import {
   alignButton,
@@ -38,16 +39,16 @@ function settle(block: Block): number {
 }
 
 function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
-  const region = document.createElement('div');
-  region.className = 'ed-text';
-  region.contentEditable = 'true';
-  region.dataset.placeholder = 'Column text\u2026';
-  region.innerHTML = typeof cell.html === 'string' ? cell.html : '';
-  region.style.textAlign = alignOr(cell.align, 'left');
-  region.addEventListener('focus', () => ctx.setFocused(block.id));
-  region.addEventListener('input', () => {
-    cell.html = region.innerHTML;
-    ctx.quietRefresh();
+  // No onKeyDown: Markdown shortcuts belong to text blocks, not to column cells.
+  const region = createRichRegion(typeof cell.html === 'string' ? cell.html : '', {
+    className: 'ed-text',
+    placeholder: 'Column text\u2026',
+    align: cell.align,
+    onFocus: () => ctx.setFocused(block.id),
+    onEdit: (edited) => {
+      cell.html = edited.innerHTML;
+      ctx.quietRefresh();
+    },
   });
 
   const bar = toolbar();

@@ -1,5 +1,6 @@
 import type { Block } from '../../core';
 import { resizedWidths, workingWidths } from '../table-resize';
+import { createPlainRegion, focusAtEnd, readMultilineText } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import { toolbar, toolbarButton } from './media-toolbar';
 
@@ -28,26 +29,6 @@ function ownRows(block: Block): string[][] {
     if (!Array.isArray(row)) rows[i] = [];
   });
   return block.rows;
-}
-
-/** Text of a plain-text region, line breaks as LF, without the trailing break the engine keeps. */
-function regionText(region: HTMLElement): string {
-  let text = '';
-  const walk = (node: Node) => {
-    for (let child = node.firstChild; child; child = child.nextSibling) {
-      if (child.nodeType === Node.TEXT_NODE) text += (child as Text).data;
-      else if (child.nodeName === 'BR') text += '\n';
-      else if (child.nodeType === Node.ELEMENT_NODE) {
-        const block = child.nodeName === 'DIV' || child.nodeName === 'P';
-        if (block && text !== '' && !text.endsWith('\n')) text += '\n';
-        walk(child);
-      }
-    }
-  };
-  walk(region);
-  const last = region.lastChild;
-  if (last && last.nodeName === 'BR' && text.endsWith('\n')) text = text.slice(0, -1);
-  return text;
 }
 
 const rowChanges: readonly (readonly [string, (rows: string[][]) => boolean])[] = [
@@ -112,14 +93,39 @@ function startResize(
   window.addEventListener('mouseup', finish, true);
 }
 
-function cellRegion(text: string, onEdit: (text: string) => void): HTMLDivElement {
-  const region = document.createElement('div');
-  region.className = 'cell-text';
-  region.contentEditable = 'plaintext-only';
-  region.spellcheck = true;
-  region.textContent = text;
-  region.addEventListener('input', () => onEdit(regionText(region)));
+/**
+ * A cell is one line of plain text (a line break would split the row when written
+ * as Markdown): Enter moves to the cell below, and pasted line breaks become spaces.
+ */
+function cellRegion(text: string, ctx: WidgetContext, blockId: string, onEdit: (text: string) => void): HTMLElement {
+  const region = createPlainRegion(text, {
+    className: 'cell-text',
+    placeholder: '',
+    onFocus: () => ctx.setFocused(blockId),
+    onEdit: (edited) => {
+      const shown = readMultilineText(edited);
+      const line = shown.replace(/\n/g, ' ');
+      if (line !== shown) {
+        edited.textContent = line;
+        focusAtEnd(edited);
+      }
+      onEdit(line);
+    },
+    onKeyDown: (event, edited) => {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      event.preventDefault();
+      focusAtEnd(cellBelow(edited));
+    },
+  });
   return region;
+}
+
+function cellBelow(region: HTMLElement): HTMLElement | null {
+  const cell = region.closest('td, th') as HTMLTableCellElement | null;
+  const row = cell?.parentElement as HTMLTableRowElement | null;
+  const next = row?.nextElementSibling as HTMLTableRowElement | null;
+  if (!cell || !next) return null;
+  return next.cells[cell.cellIndex]?.querySelector<HTMLElement>('.cell-text') ?? null;
 }
 
 export const tableWidget: BodyWidget = (block, ctx) => {
@@ -141,7 +147,7 @@ export const tableWidget: BodyWidget = (block, ctx) => {
     const cells = cellsOf(row);
     cells.forEach((cell, c) => {
       const td = document.createElement(r === 0 ? 'th' : 'td');
-      const region = cellRegion(cellText(cell), (text) => {
+      const region = cellRegion(cellText(cell), ctx, block.id, (text) => {
         ownRows(block)[r][c] = text;
         ctx.quietRefresh();
       });
@@ -150,10 +156,7 @@ export const tableWidget: BodyWidget = (block, ctx) => {
       td.addEventListener('mousedown', (event) => {
         if (event.target !== td) return;
         event.preventDefault();
-        region.focus();
-        const selection = getSelection();
-        selection?.selectAllChildren(region);
-        selection?.collapseToEnd();
+        focusAtEnd(region);
       });
       if (r === 0 && c < columnCount - 1) {
         const resizer = document.createElement('div');
@@ -172,7 +175,6 @@ export const tableWidget: BodyWidget = (block, ctx) => {
     body.appendChild(tr);
   });
   grid.appendChild(body);
-  grid.addEventListener('focusin', () => ctx.setFocused(block.id));
   root.appendChild(grid);
 
   const bar = toolbar();
