@@ -1,1 +1,4 @@
 export { start } from './startup';
+export { saveStoredDocument, currentEditor } from './autosave';
+export { sampleDocument } from './sample-document';
+export { DOCUMENT_KEY, readStoreItem, writeStoreItem } from './document-store';

@@ -1,1 +1,17 @@
-export function start(): void {}
+import { BlockEditor } from '../editor';
+import { saveStoredDocument, setCurrentEditor } from './autosave';
+import { readStoredDocument } from './document-store';
+import { sampleDocument } from './sample-document';
+import { connectTitleField } from './title-field';
+
+/** Brings the page up: document, editor, title field, autosave. Writes no document. */
+export function start(): void {
+  const initialDoc = readStoredDocument() ?? sampleDocument();
+  const container = document.getElementById('app');
+  if (!container) return;
+  const editor = BlockEditor(container, { initialDoc });
+  setCurrentEditor(editor);
+  const title = document.getElementById('docTitle');
+  if (title instanceof HTMLInputElement) connectTitleField(title, editor);
+  editor.onChange(saveStoredDocument);
+}

@@ -1,0 +1,50 @@
+import type { Block } from '../core';
+import type { BodyWidget, WidgetContext } from './widget-context';
+
+/** "H" + level for headings, otherwise the type in capitals. */
+export function tagText(block: Block): string {
+  if (block.type === 'heading') {
+    const level = block.level === 2 || block.level === 3 ? block.level : 1;
+    return `H${level}`;
+  }
+  if (typeof block.type !== 'string' || block.type === '') return 'BLOCK';
+  return block.type.toUpperCase();
+}
+
+function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string, title?: string): HTMLElementTagNameMap[K] {
+  const node = document.createElement(tag);
+  node.className = className;
+  if (text !== undefined) node.textContent = text;
+  if (title !== undefined) node.title = title;
+  return node;
+}
+
+// A failing widget must not take the editor down: the block keeps its chrome.
+function buildBody(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): HTMLElement {
+  if (widget) {
+    try {
+      return widget(block, ctx);
+    } catch (error) {
+      reportFault(error);
+    }
+  }
+  return element('div', 'body-empty');
+}
+
+export function reportFault(error: unknown): void {
+  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+  else console.error(error);
+}
+
+/** One block widget: handle, type tag, delete button and the type's body. */
+export function buildBlockWidget(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): HTMLElement {
+  const root = element('div', 'block');
+  root.dataset.id = block.id;
+  root.dataset.type = typeof block.type === 'string' ? block.type : '';
+  const handle = element('div', 'handle', '\u283f', 'Drag to reorder');
+  const tag = element('div', 'tag', tagText(block));
+  const del = element('button', 'del', '\u00d7', 'Delete block');
+  del.type = 'button';
+  root.append(handle, tag, del, buildBody(block, widget, ctx));
+  return root;
+}

@@ -1,0 +1,353 @@
+import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
+import { buildBlockWidget, reportFault } from './block-chrome';
+import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
+import { installDragReorder } from './drag-reorder';
+import { firstRegion, focusRegion, regionOf } from './editable-region';
+import { installEditorKeys } from './editor-keys';
+import { isEmptyTextBlock } from './empty-text-block';
+import { newBlockFields, type AddBlockOptions } from './new-block';
+import { createPickers, openPicker, readImageFile } from './pickers';
+import { readSelection, type SelectionRecord } from './selection-record';
+import { renderView } from './view-render';
+import type { WidgetContext } from './widget-context';
+import { bodyWidgets } from './widgets';
+
+export type EditorMode = 'edit' | 'view';
+export type ChangeListener = (blocks: Block[]) => void;
+
+export interface BlockEditorOptions {
+  initialDoc?: Partial<Document> | null;
+}
+
+export interface BlockEditorHandle {
+  getDoc(): Document;
+  setDoc(doc: Partial<Document> | null | undefined): void;
+  getBlocks(): Block[];
+  onChange(listener: ChangeListener): () => void;
+  getFocusedBlockId(): string | null;
+  getSelection(): SelectionRecord | null;
+  insertBlocksAfter(anchorId: string | null | undefined, blocks: readonly Block[]): void;
+  replaceBlock(id: string, block: Block): void;
+  replaceBlocks(firstId: string, lastId: string, blocks: readonly Block[]): void;
+  setBlockHTML(id: string, html: string): void;
+  addBlock(type: string, options?: AddBlockOptions): string | null;
+  getTitle(): string;
+  setTitle(title: string): void;
+  setMode(mode: EditorMode): void;
+  getMode(): EditorMode;
+  focusBlock(id: string): void;
+  destroy(): void;
+}
+
+/** The class under which every editor style is scoped. */
+export const EDITOR_ROOT_CLASS = 'sw-editor';
+const QUIET_PERIOD_MS = 120;
+
+function titleOf(doc: Partial<Document> | null | undefined): string {
+  return doc && typeof doc.title === 'string' && doc.title !== '' ? doc.title : DEFAULT_TITLE;
+}
+
+function blocksOf(doc: Partial<Document> | null | undefined): unknown[] {
+  return doc && Array.isArray(doc.blocks) ? doc.blocks : [];
+}
+
+function element(tag: string, className: string): HTMLElement {
+  const node = document.createElement(tag);
+  node.className = className;
+  return node;
+}
+
+export function BlockEditor(container: HTMLElement, options: BlockEditorOptions = {}): BlockEditorHandle {
+  let blocks: Block[] = [];
+  let title = DEFAULT_TITLE;
+  let focusedId: string | null = null;
+  let mode: EditorMode = 'edit';
+  const counter: IdCounter = { next: 1 };
+  let quietTimer: ReturnType<typeof setTimeout> | null = null;
+  let columnTarget: { block: Block; cell: number } | null = null;
+  const listeners = new Set<ChangeListener>();
+  let destroyed = false;
+  // Widget to block record: ids may be odd text, the record is exact.
+  let recordOf = new WeakMap<Element, Block>();
+
+  container.classList.add(EDITOR_ROOT_CLASS, 'mode-edit');
+  const list = element('div', 'edit-list');
+  const viewer = element('div', 'viewer');
+  const view = element('div', 'doc');
+  viewer.append(view);
+  viewer.hidden = true;
+  const pickers = createPickers();
+  container.append(list, viewer, pickers.color, pickers.columnImage, pickers.imageKey);
+
+  const indexOf = (id: string): number => blocks.findIndex((block) => block.id === id);
+  const blockById = (id: string | null): Block | undefined => (id === null ? undefined : blocks.find((block) => block.id === id));
+  const newBlockId = (): string => {
+    const taken = new Set(blocks.map((block) => block.id));
+    let id = allocateId(counter);
+    while (taken.has(id)) id = allocateId(counter);
+    return id;
+  };
+
+  const widgetOf = (id: string): HTMLElement | null => {
+    for (const child of Array.from(list.children)) {
+      if (child instanceof HTMLElement && child.dataset.id === id) return child;
+    }
+    return null;
+  };
+  const blockOfNode = (node: Node | null): Block | undefined => {
+    const widget = node instanceof Element ? node.closest('.block') : node?.parentElement?.closest('.block');
+    return widget && widget.parentElement === list ? recordOf.get(widget) : undefined;
+  };
+
+  const notify = (): void => {
+    if (destroyed) return;
+    for (const listener of Array.from(listeners)) {
+      try {
+        listener(blocks);
+      } catch (error) {
+        reportFault(error);
+      }
+    }
+  };
+  const refreshView = (): void => {
+    view.innerHTML = renderView(blocks);
+  };
+  const rebuild = (): void => {
+    const scrollTop = list.scrollTop;
+    recordOf = new WeakMap();
+    const widgets = blocks.map((block) => {
+      const widget = buildBlockWidget(block, bodyWidgets[block.type], ctx);
+      recordOf.set(widget, block);
+      return widget;
+    });
+    list.replaceChildren(...widgets);
+    list.scrollTop = scrollTop;
+  };
+  const commit = (): void => {
+    if (destroyed) return;
+    rebuild();
+    refreshView();
+    notify();
+  };
+  const quietRefresh = (): void => {
+    if (destroyed) return;
+    if (quietTimer !== null) clearTimeout(quietTimer);
+    quietTimer = setTimeout(() => {
+      quietTimer = null;
+      if (destroyed) return;
+      refreshView();
+      notify();
+    }, QUIET_PERIOD_MS);
+  };
+
+  const focusFirstRegion = (id: string): boolean => {
+    const widget = widgetOf(id);
+    const region = widget && firstRegion(widget);
+    if (!region) return false;
+    focusedId = id;
+    focusRegion(region);
+    return true;
+  };
+
+  const load = (doc: Partial<Document> | null | undefined): void => {
+    blocks = admitLoadedBlocks(blocksOf(doc), counter);
+    title = titleOf(doc);
+  };
+
+  const ctx: WidgetContext = {
+    blocks: () => blocks,
+    newBlockId,
+    setFocused: (id) => {
+      focusedId = id;
+    },
+    quietRefresh,
+    notify,
+    commit,
+    widgetOf,
+    openColorPicker: () => openPicker(pickers.color),
+    pickColumnImage: (block, cell) => {
+      columnTarget = { block, cell };
+      openPicker(pickers.columnImage);
+    },
+  };
+
+  const addBlock = (type: string, addOptions?: AddBlockOptions): string | null => {
+    const fields = newBlockFields(type, addOptions);
+    if (!fields) return null;
+    const id = newBlockId();
+    blocks.push({ id, type, ...fields });
+    commit();
+    focusFirstRegion(id);
+    return id;
+  };
+
+  const insertFromCatalogue = (entry: CatalogueEntry): void => {
+    if (entry.type === 'image') {
+      openPicker(pickers.imageKey);
+      return;
+    }
+    addBlock(entry.type, { level: entry.level, ordered: entry.ordered });
+  };
+
+  // Focus tracking for every region and input field, whatever widget holds it.
+  list.addEventListener('focusin', (event) => {
+    const target = event.target;
+    if (!(target instanceof HTMLElement)) return;
+    const isField = target.matches('.langinput, .altinput');
+    if (!isField && !regionOf(target, list)) return;
+    const block = blockOfNode(target);
+    if (block) focusedId = block.id;
+  });
+  list.addEventListener('click', (event) => {
+    const block = blockOfNode(event.target as Node | null);
+    if (block && block.type === 'image') focusedId = block.id;
+  });
+
+  list.addEventListener('click', (event) => {
+    const del = event.target instanceof Element ? event.target.closest('.del') : null;
+    const block = del && del.parentElement?.parentElement === list ? recordOf.get(del.parentElement) : undefined;
+    if (!block) return;
+    const at = blocks.indexOf(block);
+    if (at >= 0) blocks.splice(at, 1);
+    commit();
+  });
+
+  // A press below the last block continues the document with an empty text block.
+  list.addEventListener('mousedown', (event) => {
+    if (event.target !== list || mode !== 'edit' || event.button !== 0) return;
+    const last = list.lastElementChild;
+    if (last && event.clientY < last.getBoundingClientRect().bottom) return;
+    event.preventDefault();
+    const lastBlock = blocks[blocks.length - 1];
+    if (isEmptyTextBlock(lastBlock) && focusFirstRegion(lastBlock.id)) return;
+    addBlock('text');
+  });
+
+  const removeDrag = installDragReorder(list, {
+    isActive: () => mode === 'edit' && !destroyed,
+    finish: (widgets) => {
+      const shown = widgets.map((widget) => recordOf.get(widget)).filter((block): block is Block => !!block);
+      const rest = blocks.filter((block) => !shown.includes(block));
+      blocks.length = 0;
+      for (const block of shown) blocks.push(block);
+      for (const block of rest) blocks.push(block);
+      commit();
+    },
+  });
+
+  pickers.columnImage.addEventListener('change', () => {
+    const file = pickers.columnImage.files?.[0];
+    const target = columnTarget;
+    if (!file || !target) return;
+    columnTarget = null;
+    pickers.columnImage.value = '';
+    void readImageFile(file).then((src) => {
+      if (src === null || destroyed) return;
+      // The target names the record: a block moved meanwhile still gets its image.
+      if (blocks.includes(target.block)) {
+        if (!Array.isArray(target.block.cells)) target.block.cells = [];
+        target.block.cells[target.cell] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
+      }
+      commit();
+    });
+  });
+
+  const setMode = (next: EditorMode): void => {
+    if (destroyed) return;
+    mode = next === 'view' ? 'view' : 'edit';
+    container.classList.toggle('mode-view', mode === 'view');
+    list.hidden = mode === 'view';
+    viewer.hidden = mode !== 'view';
+    if (mode === 'view') refreshView();
+  };
+
+  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue });
+
+  if (options?.initialDoc) load(options.initialDoc);
+  rebuild();
+  refreshView();
+
+  const replaceRun = (from: number, to: number, incoming: readonly Block[], keepId?: string): void => {
+    const removed = blocks.slice(from, to + 1);
+    const taken = new Set(blocks.filter((block) => !removed.includes(block)).map((block) => block.id));
+    const prepared = keepId === undefined ? incoming : incoming.map((block) => (block && typeof block === 'object' && !block.id ? { ...block, id: keepId } : block));
+    const admitted = admitBlocks(prepared, taken, counter);
+    blocks.splice(from, to - from + 1, ...admitted);
+    commit();
+  };
+
+  return {
+    getDoc: () => ({ title, blocks }),
+    setDoc: (doc) => {
+      if (destroyed) return;
+      load(doc);
+      rebuild();
+      refreshView();
+    },
+    getBlocks: () => blocks,
+    onChange: (listener) => {
+      if (typeof listener === 'function' && !destroyed) listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    getFocusedBlockId: () => focusedId,
+    getSelection: () =>
+      readSelection(
+        list,
+        (region) => blockOfNode(region)?.id ?? null,
+        focusedId,
+      ),
+    insertBlocksAfter: (anchorId, incoming) => {
+      if (destroyed) return;
+      const anchor = typeof anchorId === 'string' ? indexOf(anchorId) : -1;
+      const at = anchor >= 0 ? anchor + 1 : blocks.length;
+      const admitted = admitBlocks(Array.isArray(incoming) ? incoming : [], new Set(blocks.map((block) => block.id)), counter);
+      blocks.splice(at, 0, ...admitted);
+      commit();
+    },
+    replaceBlock: (id, block) => {
+      const at = indexOf(id);
+      if (destroyed || at < 0 || !block || typeof block !== 'object') return;
+      replaceRun(at, at, [block], id);
+    },
+    replaceBlocks: (firstId, lastId, incoming) => {
+      const first = indexOf(firstId);
+      const last = indexOf(lastId);
+      if (destroyed || first < 0 || last < 0) return;
+      replaceRun(Math.min(first, last), Math.max(first, last), Array.isArray(incoming) ? incoming : []);
+    },
+    setBlockHTML: (id, html) => {
+      const block = blockById(id);
+      if (destroyed || !block) return;
+      const text = typeof html === 'string' ? html : String(html ?? '');
+      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = text;
+      else if (block.type === 'heading') block.text = text;
+      else return;
+      commit();
+    },
+    addBlock: (type, addOptions) => (destroyed ? null : addBlock(type, addOptions)),
+    getTitle: () => title,
+    setTitle: (text) => {
+      if (destroyed) return;
+      title = typeof text === 'string' ? text : String(text ?? '');
+      notify();
+    },
+    setMode,
+    getMode: () => mode,
+    focusBlock: (id) => {
+      if (!destroyed && blockById(id)) focusFirstRegion(id);
+    },
+    destroy: () => {
+      if (destroyed) return;
+      destroyed = true;
+      removeKeys();
+      removeDrag();
+      listeners.clear();
+      if (quietTimer !== null) clearTimeout(quietTimer);
+      quietTimer = null;
+      container.replaceChildren();
+      container.classList.remove(EDITOR_ROOT_CLASS, 'mode-edit', 'mode-view');
+    },
+  };
+}

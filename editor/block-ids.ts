@@ -1,0 +1,71 @@
+import type { Block } from '../core';
+
+// TEMPORARY stand-in until core exports nextIdCounter; same rule.
+export function nextIdCounter(blocks: readonly unknown[]): number {
+  let largest = 0;
+  for (const block of blocks) {
+    const id = block && typeof block === 'object' ? (block as { id?: unknown }).id : undefined;
+    const rest = String(id ?? '').replace('b', '');
+    const n = rest === '' ? 0 : /^\d+$/.test(rest) ? Number(rest) : 0;
+    if (Number.isSafeInteger(n) && n > largest) largest = n;
+  }
+  return largest + 1;
+}
+
+/** The editor's id counter; ids are "b" + counter. */
+export interface IdCounter {
+  next: number;
+}
+
+export function allocateId(counter: IdCounter): string {
+  const id = `b${counter.next}`;
+  counter.next += 1;
+  return id;
+}
+
+function hasUsableId(block: Block): boolean {
+  return typeof block.id === 'string' && block.id !== '';
+}
+
+function isRecord(value: unknown): value is Block {
+  return !!value && typeof value === 'object' && !Array.isArray(value);
+}
+
+/**
+ * Makes every id of `incoming` unique against `taken` (ids already in the
+ * document) and against each other. Blocks keep their ids where they can;
+ * the counter moves past every number they carry first, so a fresh id never
+ * meets a later incoming one. A block that needs a new id is copied: the
+ * caller's record is never changed. Entries that are not records are dropped.
+ */
+export function admitBlocks(incoming: readonly unknown[], taken: Set<string>, counter: IdCounter): Block[] {
+  const records = incoming.filter(isRecord);
+  counter.next = Math.max(counter.next, nextIdCounter(records.filter(hasUsableId)));
+  const admitted: Block[] = [];
+  for (const block of records) {
+    let record = block;
+    if (!hasUsableId(block) || taken.has(block.id)) {
+      let id = allocateId(counter);
+      while (taken.has(id)) id = allocateId(counter);
+      record = { ...block, id };
+    }
+    taken.add(record.id);
+    admitted.push(record);
+  }
+  return admitted;
+}
+
+/**
+ * A loaded document: the counter is recomputed from its ids, then missing and
+ * repeated ids are replaced in the list (by copies) so lookups stay unambiguous.
+ */
+export function admitLoadedBlocks(blocks: unknown[], counter: IdCounter): Block[] {
+  counter.next = nextIdCounter(blocks);
+  const list = blocks as Block[];
+  const admitted = admitBlocks(list, new Set(), counter);
+  if (admitted.length !== list.length || admitted.some((block, i) => block !== list[i])) {
+    list.length = 0;
+    for (const block of admitted) list.push(block);
+  }
+  return list;
+}
