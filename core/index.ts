@@ -1,2 +1,8 @@
 // The document core's public surface.
 export * from './model';
+export { escapeHtml, escapeAttribute } from './escape';
+export { sanitizeRichText, richTextElements } from './sanitize';
+export { inlineMarkdownToHtml } from './inline-markdown';
+export { richTextToMarkdown, richTextToPlainText } from './rich-text';
+export { parseCssColor, colorForMarkdown } from './css-color';
+export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument } from './project-file';

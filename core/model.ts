@@ -93,3 +93,86 @@ export const colorSwatches: readonly { color: string; name: string }[] = Object.
 export function isSet(value: unknown): boolean {
   return value !== undefined && value !== null && value !== false && value !== 0 && value !== '';
 }
+
+/** Text of a value that may be unset or of the wrong type; unset gives "". */
+export function asText(value: unknown): string {
+  if (typeof value === 'string') return value;
+  if (!isSet(value)) return '';
+  try {
+    return String(value);
+  } catch {
+    // Objects without a usable toString (null prototype, symbols) read as empty.
+    return '';
+  }
+}
+
+const calloutVariantColors: ReadonlyMap<string, string> = new Map([
+  ['note', '#f59e0b'],
+  ['good', '#7ee787'],
+  ['warn', '#f78166'],
+]);
+
+const DEFAULT_CALLOUT_COLOR = '#f59e0b';
+
+/** The effective colour of a callout: its own colour, else its variant's, else amber. */
+export function calloutColor(block: Partial<Block> | null | undefined): string {
+  const color = block?.color;
+  if (typeof color === 'string' && color !== '') return color;
+  const variant = block?.variant;
+  if (typeof variant === 'string' && variant !== '') {
+    const fromVariant = calloutVariantColors.get(variant);
+    if (fromVariant) return fromVariant;
+  }
+  return DEFAULT_CALLOUT_COLOR;
+}
+
+// The reader's counter belongs to the running program and is never reset, so ids
+// from different reads, pastes and opens never meet.
+let importedIdCounter = 0;
+const ID_ALPHABET = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+function randomIdCharacters(count: number): string {
+  const values = new Uint8Array(count);
+  const crypto = (globalThis as { crypto?: { getRandomValues?: (a: Uint8Array) => Uint8Array } }).crypto;
+  if (crypto?.getRandomValues) crypto.getRandomValues(values);
+  else for (let i = 0; i < count; i++) values[i] = Math.floor(Math.random() * 256);
+  let text = '';
+  // 252 is the largest multiple of 36 below 256; rejecting above it keeps the characters uniform.
+  for (let i = 0; i < count; i++) {
+    let value = values[i];
+    while (value >= 252) value = Math.floor(Math.random() * 252);
+    text += ID_ALPHABET[value % 36];
+  }
+  return text;
+}
+
+/** The Markdown reader's block id: "m", a base-36 counter, four random characters. */
+export function newImportedBlockId(): string {
+  importedIdCounter += 1;
+  return `m${importedIdCounter.toString(36)}${randomIdCharacters(4)}`;
+}
+
+/**
+ * The number an id contributes to the editor's counter: the id as text without its
+ * first "b", read as a decimal integer; an empty rest reads 0, anything else 0.
+ */
+export function idCounterValue(id: unknown): number {
+  const rest = asText(id).replace('b', '');
+  if (rest === '') return 0;
+  if (!/^[0-9]+$/.test(rest)) return 0;
+  const value = Number(rest);
+  // Beyond the safe range the next id could not be told apart from this one.
+  return Number.isSafeInteger(value + 1) ? value : 0;
+}
+
+/** The editor's id counter after loading `blocks`: the largest id number plus 1. */
+export function nextIdCounter(blocks: readonly unknown[] | null | undefined): number {
+  let largest = 0;
+  if (Array.isArray(blocks)) {
+    for (const block of blocks) {
+      const id = block !== null && typeof block === 'object' ? (block as { id?: unknown }).id : undefined;
+      largest = Math.max(largest, idCounterValue(id));
+    }
+  }
+  return largest + 1;
+}

@@ -1,0 +1,60 @@
+// Rich text read back as inline Markdown or as plain text, through the engine's parser.
+import { colorForMarkdown } from './css-color';
+import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
+import { asText } from './model';
+import { fallbackFragment } from './tag-reader';
+
+type Markers = readonly [before: string, after: string];
+
+const NO_MARKERS: Markers = ['', ''];
+const elementMarkers: ReadonlyMap<string, Markers> = new Map<string, Markers>([
+  ['strong', ['**', '**']],
+  ['b', ['**', '**']],
+  ['em', ['*', '*']],
+  ['i', ['*', '*']],
+  ['code', ['`', '`']],
+  ['br', ['\n', '']],
+]);
+
+function markersOf(element: Element): Markers {
+  if (!isHtmlElement(element)) return NO_MARKERS;
+  if (element.localName === 'span') {
+    const color = colorForMarkdown(element.style.getPropertyValue('color'));
+    return color === null ? NO_MARKERS : [`<span style="color:${color}">`, '</span>'];
+  }
+  return elementMarkers.get(element.localName) ?? NO_MARKERS;
+}
+
+/** Rich text as inline Markdown, lines separated by "\n", trimmed at both ends. */
+export function richTextToMarkdown(html: unknown): string {
+  const input = asText(html);
+  if (input === '') return '';
+  if (!hasHtmlParser()) return fallbackFragment(input).markdown.trim();
+  const root = parseFragment(input).content;
+  const out: string[] = [];
+  // An explicit stack: nesting depth of the input never reaches the call stack.
+  const stack: (Node | string)[] = [];
+  for (let child = root.lastChild; child; child = child.previousSibling) stack.push(child);
+  while (stack.length) {
+    const item = stack.pop()!;
+    if (typeof item === 'string') {
+      out.push(item);
+    } else if (item.nodeType === 3) {
+      out.push((item as Text).data);
+    } else if (item.nodeType === 1) {
+      const [before, after] = markersOf(item as Element);
+      out.push(before);
+      if (after) stack.push(after);
+      for (let child = item.lastChild; child; child = child.previousSibling) stack.push(child);
+    }
+  }
+  return out.join('').trim();
+}
+
+/** The text of every text node of rich text, joined with nothing between. */
+export function richTextToPlainText(html: unknown): string {
+  const input = asText(html);
+  if (input === '') return '';
+  if (!hasHtmlParser()) return fallbackFragment(input).text;
+  return parseFragment(input).content.textContent ?? '';
+}

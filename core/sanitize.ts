@@ -1,0 +1,71 @@
+// Reduces any HTML to the rich-text subset.
+import { escapeHtml } from './escape';
+import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
+import { asText } from './model';
+
+/** The thirteen elements of rich text. */
+export const richTextElements: ReadonlySet<string> = new Set([
+  'b', 'strong', 'i', 'em', 'u', 'code', 'br', 'p', 'div', 'ul', 'ol', 'li', 'span',
+]);
+
+// Removed with everything inside them, whatever their namespace.
+const droppedWithContent: ReadonlySet<string> = new Set(['script', 'style']);
+
+// A "color" declaration at the start of the attribute or right after a ";".
+const COLOR_DECLARATION = /(?:^|;)\s*color\s*:([^;]*)/i;
+
+/** The `color:…` style a span keeps, or null when its style sets no colour. */
+export function spanColorStyle(style: string): string | null {
+  const match = COLOR_DECLARATION.exec(style);
+  if (!match) return null;
+  const value = match[1].trim();
+  return value === '' ? null : `color:${value}`;
+}
+
+function unwrap(element: Element): void {
+  const parent = element.parentNode;
+  if (!parent) return;
+  while (element.firstChild) parent.insertBefore(element.firstChild, element);
+  parent.removeChild(element);
+}
+
+function stripAttributes(element: Element): void {
+  const style = element.localName === 'span' ? element.getAttribute('style') : null;
+  for (const name of element.getAttributeNames()) element.removeAttribute(name);
+  const kept = style === null ? null : spanColorStyle(style);
+  if (kept !== null) element.setAttribute('style', kept);
+}
+
+function sanitizeOnce(html: string): string {
+  const template = parseFragment(html);
+  // A static snapshot in document order: parents are visited before their children.
+  // Descendants of a removed script or style are still visited; editing a detached
+  // subtree is harmless.
+  const elements = template.content.querySelectorAll('*');
+  for (const element of elements) {
+    if (droppedWithContent.has(element.localName)) element.remove();
+    else if (isHtmlElement(element) && richTextElements.has(element.localName)) stripAttributes(element);
+    else unwrap(element);
+  }
+  return template.innerHTML;
+}
+
+// Unwrapping can leave nestings the parser would not build (a div inside a p once a
+// button between them is gone); such output reads back differently. Re-reading it
+// until it is stable makes sanitising idempotent. Two passes settle everything
+// seen so far; the bound keeps the cost linear regardless.
+const MAX_PASSES = 4;
+
+/** Any HTML text reduced to rich text. Without an HTML parser, all of it is escaped as text. */
+export function sanitizeRichText(html: unknown): string {
+  const input = asText(html);
+  if (input === '') return '';
+  if (!hasHtmlParser()) return escapeHtml(input);
+  let current = sanitizeOnce(input);
+  for (let pass = 1; pass < MAX_PASSES; pass++) {
+    const next = sanitizeOnce(current);
+    if (next === current) break;
+    current = next;
+  }
+  return current;
+}
