@@ -8,6 +8,7 @@
 // Anything that changes a region's content outside the user's typing (formatting
 // commands, pasted markup) dispatches an "input" event on the region to have it
 // written back like an ordinary edit.
+import { focusRegion } from './editable-region';
 
 export interface RegionOptions {
   /** Style classes of the region, e.g. "ed-text". */
@@ -21,6 +22,8 @@ export interface RegionOptions {
   onEdit(region: HTMLElement): void;
   /** Runs before the region's own key handling; call preventDefault to take the key. */
   onKeyDown?(event: KeyboardEvent, region: HTMLElement): void;
+  /** Leave Enter to the platform (a list region makes new items with it). */
+  nativeEnter?: boolean;
 }
 
 const alignments = new Set(['left', 'center', 'right']);
@@ -67,7 +70,7 @@ function baseRegion(options: RegionOptions, editable: string): HTMLElement {
 export function createRichRegion(html: string, options: RegionOptions): HTMLElement {
   const region = baseRegion(options, 'true');
   region.innerHTML = html;
-  region.addEventListener('keydown', (event) => {
+  if (!options.nativeEnter) region.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.key !== 'Enter' || event.isComposing) return;
     event.preventDefault();
     document.execCommand('insertLineBreak');
@@ -88,9 +91,19 @@ export function createPlainRegion(text: string, options: RegionOptions): HTMLEle
   return region;
 }
 
-/** The text of a plain region on one line (heading, checklist item): all markup dropped. */
-export function readPlainText(region: HTMLElement): string {
-  return region.textContent ?? '';
+/**
+ * The text of a one-line plain region (heading, checklist item). Pasted line
+ * breaks become spaces, in the region as well, since a break would split the
+ * line when written as Markdown.
+ */
+export function readSingleLine(region: HTMLElement): string {
+  const shown = readMultilineText(region);
+  const line = shown.replace(/\n/g, ' ');
+  if (line !== shown) {
+    region.textContent = line;
+    focusAtEnd(region);
+  }
+  return line;
 }
 
 /**
@@ -125,15 +138,7 @@ export function showMultilineText(region: HTMLElement, text: string): void {
   syncPlaceholder(region);
 }
 
-/** Focuses a region with the caret at the end of its content. */
+/** Focuses a region (if any) with the caret at the end of its content. */
 export function focusAtEnd(region: HTMLElement | null | undefined): void {
-  if (!region) return;
-  region.focus();
-  const selection = region.ownerDocument.getSelection();
-  if (!selection) return;
-  const range = region.ownerDocument.createRange();
-  range.selectNodeContents(region);
-  range.collapse(false);
-  selection.removeAllRanges();
-  selection.addRange(range);
+  if (region) focusRegion(region);
 }

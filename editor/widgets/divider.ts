@@ -1,4 +1,9 @@
 import type { BodyWidget } from '../widget-context';
 
-// Placeholder until the widget is built: an empty body.
-export const dividerWidget: BodyWidget = () => document.createElement('div');
+export const dividerWidget: BodyWidget = () => {
+  const body = document.createElement('div');
+  const rule = document.createElement('hr');
+  rule.className = 'ed-divider';
+  body.append(rule);
+  return body;
+};

@@ -1,4 +1,55 @@
-import type { BodyWidget } from '../widget-context';
+import { asText, type Block } from '../../core';
+import { colorDot, headingColor } from '../color';
+import { isEmptyTextBlock } from '../empty-text-block';
+import { focusRegion } from '../editable-region';
+import { createPlainRegion, readSingleLine } from '../rich-region';
+import type { BodyWidget, WidgetContext } from '../widget-context';
 
-// Placeholder until the widget is built: an empty body.
-export const headingWidget: BodyWidget = () => document.createElement('div');
+function levelOf(block: Block): 1 | 2 | 3 {
+  return block.level === 2 || block.level === 3 ? block.level : 1;
+}
+
+// Enter never breaks a heading: it moves on to the text block below, making one if needed.
+function enterInHeading(block: Block, ctx: WidgetContext): void {
+  const blocks = ctx.blocks();
+  const index = blocks.indexOf(block);
+  if (index < 0) return;
+  const next = blocks[index + 1];
+  if (isEmptyTextBlock(next)) {
+    focusTextRegion(next, ctx);
+    return;
+  }
+  const created: Block = { id: ctx.newBlockId(), type: 'text', html: '' };
+  blocks.splice(index + 1, 0, created);
+  ctx.commit();
+  focusTextRegion(created, ctx);
+}
+
+function focusTextRegion(block: Block, ctx: WidgetContext): void {
+  const region = ctx.widgetOf(block.id)?.querySelector<HTMLElement>('.ed-text');
+  if (region) focusRegion(region);
+}
+
+export const headingWidget: BodyWidget = (block, ctx) => {
+  const body = document.createElement('div');
+  const color = headingColor(block);
+  const level = levelOf(block);
+  const region = createPlainRegion(asText(block.text), {
+    className: `ed-h ed-h${level}`,
+    placeholder: 'Heading',
+    align: block.align,
+    onFocus: () => ctx.setFocused(block.id),
+    onEdit: (r) => {
+      block.text = readSingleLine(r);
+      ctx.quietRefresh();
+    },
+    onKeyDown: (event) => {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      event.preventDefault();
+      enterInHeading(block, ctx);
+    },
+  });
+  region.style.color = color;
+  body.append(region, colorDot(block, color, 'Heading color', ctx));
+  return body;
+};

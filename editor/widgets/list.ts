@@ -1,4 +1,99 @@
+// The whole list is one region edited with the platform's own list behaviour.
+// Nested lists (only from pasted markup) stay inside their parent item's markup.
+import { asText, sanitizeRichText, type Block } from '../../core';
+import { createRichRegion } from '../rich-region';
 import type { BodyWidget } from '../widget-context';
 
-// Placeholder until the widget is built: an empty body.
-export const listWidget: BodyWidget = () => document.createElement('div');
+function isList(node: Node): node is HTMLOListElement | HTMLUListElement {
+  return node instanceof HTMLOListElement || node instanceof HTMLUListElement;
+}
+
+function isBlank(node: Node): boolean {
+  return node.nodeType === Node.TEXT_NODE && (node as Text).data.trim() === '';
+}
+
+function listOf(region: HTMLElement): HTMLElement | null {
+  const only = region.firstElementChild;
+  return only && isList(only) ? only : null;
+}
+
+function isTidy(region: HTMLElement, tag: string): boolean {
+  const list = listOf(region);
+  if (!list || region.childNodes.length !== 1 || list.tagName !== tag) return false;
+  return Array.from(list.childNodes).every((node) => node instanceof HTMLLIElement);
+}
+
+/**
+ * Puts everything the platform left outside the list (a line after leaving the
+ * list, pasted paragraphs) back into items of the one list, keeping the caret,
+ * so what the region shows is what `items` holds.
+ */
+function tidyList(region: HTMLElement, tag: string): void {
+  if (isTidy(region, tag)) return;
+  const selection = region.ownerDocument.getSelection();
+  const caret = selection && selection.rangeCount > 0 && region.contains(selection.anchorNode)
+    ? { node: selection.anchorNode as Node, offset: selection.anchorOffset }
+    : null;
+  const replaced = new Map<Node, Node>();
+  const list = document.createElement(tag);
+  let loose: HTMLLIElement | null = null;
+  const newItem = (): HTMLLIElement => list.appendChild(document.createElement('li'));
+  const adopt = (node: Node): void => {
+    if (isBlank(node)) return;
+    (loose ??= newItem()).append(node);
+  };
+  for (const child of Array.from(region.childNodes)) {
+    if (isList(child)) {
+      replaced.set(child, list);
+      loose = null;
+      for (const inner of Array.from(child.childNodes)) {
+        if (inner instanceof HTMLLIElement) {
+          list.append(inner);
+          loose = null;
+        } else adopt(inner);
+      }
+      loose = null;
+    } else if (child instanceof HTMLDivElement || child instanceof HTMLParagraphElement) {
+      const item = newItem();
+      replaced.set(child, item);
+      item.append(...Array.from(child.childNodes));
+      loose = null;
+    } else adopt(child);
+  }
+  if (!list.firstChild) list.appendChild(document.createElement('li')).appendChild(document.createElement('br'));
+  region.replaceChildren(list);
+  if (!caret || !selection) return;
+  const node = replaced.get(caret.node) ?? caret.node;
+  if (!region.contains(node)) return;
+  selection.collapse(node, Math.min(caret.offset, node.nodeType === Node.TEXT_NODE ? (node as Text).length : node.childNodes.length));
+}
+
+function readItems(region: HTMLElement): string[] {
+  const list = listOf(region);
+  if (!list) return [];
+  return Array.from(list.children)
+    .filter((child) => child instanceof HTMLLIElement)
+    .map((item) => sanitizeRichText(item.innerHTML));
+}
+
+function itemsMarkup(block: Block): string {
+  const items = Array.isArray(block.items) ? block.items : [];
+  if (items.length === 0) return '<li>item</li>';
+  return items.map((item) => `<li>${sanitizeRichText(asText(item))}</li>`).join('');
+}
+
+export const listWidget: BodyWidget = (block, ctx) => {
+  const tag = block.ordered === true ? 'OL' : 'UL';
+  const region = createRichRegion(`<${tag}>${itemsMarkup(block)}</${tag}>`, {
+    className: 'ed-list',
+    placeholder: '',
+    nativeEnter: true,
+    onFocus: () => ctx.setFocused(block.id),
+    onEdit: (r) => {
+      tidyList(r, tag);
+      block.items = readItems(r);
+      ctx.quietRefresh();
+    },
+  });
+  return region;
+};

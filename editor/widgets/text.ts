@@ -1,4 +1,37 @@
-import type { BodyWidget } from '../widget-context';
+import { asText, sanitizeRichText, type Block } from '../../core';
+import { isShortcutTrigger, matchShortcut } from '../markdown-shortcuts';
+import { firstRegion, focusRegion } from '../editable-region';
+import { createRichRegion } from '../rich-region';
+import type { BodyWidget, WidgetContext } from '../widget-context';
 
-// Placeholder until the widget is built: an empty body.
-export const textWidget: BodyWidget = () => document.createElement('div');
+// Space after a marker replaces the text block with the marker's block(s) in place.
+function runShortcut(event: KeyboardEvent, region: HTMLElement, block: Block, ctx: WidgetContext): void {
+  const shortcut = matchShortcut(region.textContent ?? '');
+  if (!shortcut) return;
+  const blocks = ctx.blocks();
+  const index = blocks.indexOf(block);
+  if (index < 0) return;
+  event.preventDefault();
+  const created = shortcut.blocks.map((fields) => ({ id: ctx.newBlockId(), ...fields }) as Block);
+  blocks.splice(index, 1, ...created);
+  ctx.commit();
+  const widget = ctx.widgetOf(created[shortcut.focus].id);
+  const target = widget && firstRegion(widget);
+  if (target) focusRegion(target);
+}
+
+export const textWidget: BodyWidget = (block, ctx) =>
+  // Markup from files is shown through the sanitiser: it is live in the page here.
+  createRichRegion(sanitizeRichText(asText(block.html)), {
+    className: 'ed-text',
+    placeholder: 'Type text\u2026',
+    align: block.align,
+    onFocus: () => ctx.setFocused(block.id),
+    onEdit: (region) => {
+      block.html = region.innerHTML;
+      ctx.quietRefresh();
+    },
+    onKeyDown: (event, region) => {
+      if (isShortcutTrigger(event)) runShortcut(event, region, block, ctx);
+    },
+  });
