@@ -1,7 +1,7 @@
 // The state one Markdown read shares with its rules, and how rules append blocks.
 import type { Block } from './model';
 import { newImportedBlockId } from './model';
-import { inlineMarkdownToHtml } from './rich-text';
+import { inlineMarkdownToHtml } from './inline-markdown';
 
 export interface MarkdownReader {
   /** The lines as they are, and trimmed (same index). */

@@ -22,10 +22,10 @@ const blockRules: readonly NamedRule[] = [
   { name: 'paragraph', read: readParagraphLine },
 ];
 
-const FRONT_MATTER_LAST_LINE = 100;
+export const FRONT_MATTER_LAST_LINE = 100;
 
-/** Front matter at the top: the index of the first body line and the title, if any. */
-function readFrontMatter(trimmed: string[]): { start: number; title?: string } {
+/** Front matter at the top (lines trimmed): the index of the first body line and the title, if any. */
+export function readFrontMatter(trimmed: string[]): { start: number; title?: string } {
   if (trimmed[0] !== '---') return { start: 0 };
   let sawKey = false;
   const end = Math.min(trimmed.length, FRONT_MATTER_LAST_LINE);

@@ -1,5 +1,5 @@
 // The Markdown block forms the reader knows, one small rule each, in reading order.
-import { inlineMarkdownToHtml } from './rich-text';
+import { inlineMarkdownToHtml } from './inline-markdown';
 import {
   appendBlock,
   collectWhile,

@@ -4,6 +4,7 @@ import type { Block, ColumnCell } from './model';
 import { calloutColor, isSet } from './model';
 import { escapeAttribute } from './escape';
 import { richTextToMarkdown } from './rich-text';
+import { FRONT_MATTER_LAST_LINE, readFrontMatter } from './markdown-reader';
 
 type PieceWriter = (block: Block) => string;
 
@@ -127,7 +128,19 @@ function writePiece(block: unknown): string {
 
 /** Every block's piece, blank line between; a block that gives "" still takes its place. */
 export function blocksToMarkdown(blocks?: unknown): string {
-  return `${listOf(blocks).map(writePiece).join('\n\n')}\n`;
+  const text = `${listOf(blocks).map(writePiece).join('\n\n')}\n`;
+  return guardLeadingDashes(text);
+}
+
+// A leading "---" would read back as front matter when a "key:" line and another
+// "---" follow soon after, and the blocks between would vanish on the next open.
+// "***" is the same divider without that reading.
+function guardLeadingDashes(text: string): string {
+  const firstBreak = text.search(/[\r\n]/);
+  if (text.slice(0, firstBreak).trim() !== '---') return text;
+  const head = text.replace(/\r\n?/g, '\n').split('\n', FRONT_MATTER_LAST_LINE).map((line) => line.trim());
+  if (readFrontMatter(head).start === 0) return text;
+  return `***${text.slice(firstBreak)}`;
 }
 
 const CALLOUT_HEX = /^#?([0-9a-fA-F]{6})$/;
