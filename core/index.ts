@@ -6,3 +6,5 @@ export { inlineMarkdownToHtml } from './inline-markdown';
 export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown } from './css-color';
 export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument } from './project-file';
+export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
+export { blocksToMarkdown, calloutKindForColor } from './markdown-writer';
