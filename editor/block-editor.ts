@@ -1,5 +1,6 @@
 import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, reportFault } from './block-chrome';
+import { applyColorToFocused } from './color';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
 import { installDragReorder } from './drag-reorder';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
@@ -30,6 +31,7 @@ export interface BlockEditorHandle {
   replaceBlock(id: string, block: Block): void;
   replaceBlocks(firstId: string, lastId: string, blocks: readonly Block[]): void;
   setBlockHTML(id: string, html: string): void;
+  applyColor(color: string): void;
   addBlock(type: string, options?: AddBlockOptions): string | null;
   getTitle(): string;
   setTitle(title: string): void;
@@ -181,6 +183,15 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return id;
   };
 
+  // Wrapping a selection in a coloured span comes with selection formatting;
+  // until then a colour reaches only a focused heading or callout.
+  const applyColor = (color: string): void => {
+    if (destroyed || typeof color !== 'string') return;
+    applyColorToFocused(blocks, focusedId, color, { widgetOf, quietRefresh });
+  };
+  // Every colour the chooser reports, the intermediate ones included.
+  pickers.color.addEventListener('input', () => applyColor(pickers.color.value));
+
   const insertFromCatalogue = (entry: CatalogueEntry): void => {
     if (entry.type === 'image') {
       openPicker(pickers.imageKey);
@@ -326,6 +337,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       else return;
       commit();
     },
+    applyColor,
     addBlock: (type, addOptions) => (destroyed ? null : addBlock(type, addOptions)),
     getTitle: () => title,
     setTitle: (text) => {

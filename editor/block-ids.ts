@@ -1,16 +1,4 @@
-import type { Block } from '../core';
-
-// TEMPORARY stand-in until core exports nextIdCounter; same rule.
-export function nextIdCounter(blocks: readonly unknown[]): number {
-  let largest = 0;
-  for (const block of blocks) {
-    const id = block && typeof block === 'object' ? (block as { id?: unknown }).id : undefined;
-    const rest = String(id ?? '').replace('b', '');
-    const n = rest === '' ? 0 : /^\d+$/.test(rest) ? Number(rest) : 0;
-    if (Number.isSafeInteger(n) && n > largest) largest = n;
-  }
-  return largest + 1;
-}
+import { nextIdCounter, type Block } from '../core';
 
 /** The editor's id counter; ids are "b" + counter. */
 export interface IdCounter {

@@ -1,4 +1,4 @@
-import { DEFAULT_TITLE, type Document } from '../core';
+import { readStoredDocument as parseStored, writeStoredDocument as serializeStored, type Document } from '../core';
 
 /** The document store key of the current document. */
 export const DOCUMENT_KEY = 'quillory';
@@ -26,24 +26,6 @@ export function writeStoreItem(key: string, value: string): void {
   } catch {
     // Refused (full or unavailable): the store keeps the last value it accepted.
   }
-}
-
-// TEMPORARY stand-ins until core exports the stored-document reader and writer.
-function parseStored(text: string | null): Document | null {
-  if (text === null) return null;
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  if (!value || typeof value !== 'object' || Array.isArray(value)) return null;
-  const { title, blocks } = value as { title?: unknown; blocks?: unknown };
-  if (!Array.isArray(blocks) || blocks.length === 0) return null;
-  return { title: typeof title === 'string' && title !== '' ? title : DEFAULT_TITLE, blocks };
-}
-function serializeStored(doc: Document): string {
-  return JSON.stringify({ title: doc.title, blocks: doc.blocks });
 }
 
 /** The stored document when it is acceptable, else null. */
