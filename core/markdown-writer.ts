@@ -10,11 +10,14 @@ type PieceWriter = (block: Block) => string;
 
 const FENCE = '```';
 
-// Wrong-typed fields from loaded files write as their unset default.
+// Wrong-typed fields from loaded files write as their unset default, read the
+// same way as the renderer reads them.
 const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
-const valueOr = (value: unknown, fallback: string): string =>
-  isSet(value) && (typeof value === 'string' || typeof value === 'number') ? String(value) : fallback;
-const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+const textOr = (value: unknown, fallback: string): string => (typeof value === 'string' && value !== '' ? value : fallback);
+const numberOr = (value: unknown, fallback: number): string =>
+  String(typeof value === 'number' && Number.isFinite(value) && value !== 0 ? value : fallback);
+// Array.from so that holes in a sparse array read as unset entries.
+const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? Array.from(value) : []);
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null;
 
 const markdownOf = (html: unknown): string => richTextToMarkdown(textOf(html));
@@ -63,38 +66,42 @@ function writeCode(block: Block): string {
 }
 
 function writeImage(block: Block): string {
-  const src = valueOr(block.src, '');
+  const src = textOf(block.src);
   if (src === '') return '';
   const alt = textOf(block.alt);
-  if (!isSet(block.align) || block.align === 'left') return `![${alt}](${src})`;
+  const align = textOr(block.align, 'left');
+  if (align === 'left') return `![${alt}](${src})`;
   return (
-    `<div style="text-align:${valueOr(block.align, 'left')}"><img src="${src}" alt="${escapeAttribute(alt)}"` +
-    ` style="max-width:${valueOr(block.width, '70')}%"></div>`
+    `<div style="text-align:${align}"><img src="${src}" alt="${escapeAttribute(alt)}"` +
+    ` style="max-width:${numberOr(block.width, 70)}%"></div>`
   );
 }
 
 function writeColumnCell(entry: unknown): string {
   const cell: ColumnCell = isRecord(entry) ? entry : {};
   if (cell.kind === 'image') {
-    const src = valueOr(cell.src, '');
+    const src = textOf(cell.src);
     if (src === '') return '<div></div>';
     return (
-      `<div style="text-align:${valueOr(cell.align, 'center')}"><img src="${src}"` +
-      ` style="max-width:${valueOr(cell.width, '100')}%"></div>`
+      `<div style="text-align:${textOr(cell.align, 'center')}"><img src="${src}"` +
+      ` style="max-width:${numberOr(cell.width, 100)}%"></div>`
     );
   }
-  return `<div style="text-align:${valueOr(cell.align, 'left')}">\n${textOf(cell.html)}\n</div>`;
+  return `<div style="text-align:${textOr(cell.align, 'left')}">\n${textOf(cell.html)}\n</div>`;
 }
 
+// A column count is a positive whole number; anything else is the default two.
+const columnCount = (value: unknown): number =>
+  typeof value === 'number' && Number.isInteger(value) && value > 0 ? value : 2;
+
 function writeColumns(block: Block): string {
-  const count = valueOr(block.count, '2');
-  const shown = Math.max(0, Math.trunc(Number(count)) || 0);
-  const cells = listOf(block.cells).slice(0, shown).map(writeColumnCell).join('\n');
+  const count = columnCount(block.count);
+  const cells = listOf(block.cells).slice(0, count).map(writeColumnCell).join('\n');
   return `<div style="display:grid;grid-template-columns:repeat(${count},1fr);gap:18px">\n${cells}\n</div>`;
 }
 
 function tableRow(row: unknown): string {
-  const cells = listOf(row).map((cell) => (typeof cell === 'number' ? String(cell) : textOf(cell)));
+  const cells = listOf(row).map((cell) => (typeof cell === 'number' && Number.isFinite(cell) ? String(cell) : textOf(cell)));
   return `| ${cells.join(' | ')} |`;
 }
 
