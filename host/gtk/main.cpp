@@ -1,0 +1,3 @@
+#include "app-window.h"
+
+int main() { return slatewise::gtk::run_app({}); }

@@ -1,0 +1,94 @@
+#include "bridge.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "json.h"
+#include "open-url.h"
+
+namespace slatewise {
+
+namespace {
+
+constexpr std::size_t max_message = 256 * 1024;
+constexpr std::size_t max_token = 16 * 1024;
+
+struct Operation {
+  std::string_view name;
+  bool granted;
+  std::vector<std::string_view> string_args;  // all required, all strings, no others
+  std::function<void(const json::Value& args, const HostServices&, BridgeReply)> run;
+};
+
+const std::string& arg(const json::Value& args, std::string_view name) { return args.find(name)->string(); }
+
+const std::vector<Operation>& operations() {
+  static const std::vector<Operation> table = {
+      {"open-url", true, {"url"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) {
+         const auto& url = arg(args, "url");
+         if (auto ok = check_openable_url(url); !ok) return reply(Error{"open-url refused: " + ok.error()});
+         s.open_url(url, std::move(reply));
+       }},
+      {"reveal-item", true, {"path"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) {
+         const auto& path = arg(args, "path");
+         if (auto ok = check_revealable_path(path); !ok) return reply(Error{"reveal-item refused: " + ok.error()});
+         s.reveal_item(path, std::move(reply));
+       }},
+      {"open-path", false, {"path"}, nullptr},
+      {"credential-get", true, {},
+       [](const json::Value&, const HostServices& s, BridgeReply reply) { s.credential_get(std::move(reply)); }},
+      {"credential-set", true, {"token"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) {
+         const auto& token = arg(args, "token");
+         if (token.empty() || token.size() > max_token)
+           return reply(Error{"credential-set refused: the token must be 1 to 16384 bytes"});
+         s.credential_set(token, std::move(reply));
+       }},
+      {"credential-delete", true, {},
+       [](const json::Value&, const HostServices& s, BridgeReply reply) { s.credential_delete(std::move(reply)); }},
+  };
+  return table;
+}
+
+Result<bool> check_args(const Operation& op, const json::Value* args) {
+  static const json::Value empty{json::Object{}};
+  if (!args) args = &empty;
+  if (!args->is_object()) return Error{"\"args\" must be an object"};
+  for (const auto& [name, value] : args->object()) {
+    bool known = false;
+    for (auto expected : op.string_args) known = known || name == expected;
+    if (!known) return Error{"unexpected argument \"" + name + "\""};
+    if (!value.is_string()) return Error{"argument \"" + name + "\" must be a string"};
+  }
+  for (auto expected : op.string_args)
+    if (!args->find(expected)) return Error{"missing argument \"" + std::string(expected) + "\""};
+  return true;
+}
+
+}  // namespace
+
+void handle_bridge_message(std::string_view message_json, const HostServices& services, BridgeReply reply) {
+  if (message_json.size() > max_message) return reply(Error{"bridge message too large"});
+  auto message = json::parse(message_json);
+  if (!message) return reply(Error{"malformed bridge message: " + message.error()});
+  const auto& m = message.value();
+  if (!m.is_object()) return reply(Error{"malformed bridge message: expected an object"});
+  for (const auto& [name, value] : m.object())
+    if (name != "op" && name != "args") return reply(Error{"malformed bridge message: unexpected member \"" + name + "\""});
+  const auto* op_name = m.find("op");
+  if (!op_name || !op_name->is_string()) return reply(Error{"malformed bridge message: \"op\" must be a string"});
+
+  for (const auto& op : operations()) {
+    if (op.name != op_name->string()) continue;
+    if (!op.granted) return reply(Error{"operation not permitted: " + op_name->string()});
+    const auto* args = m.find("args");
+    if (auto ok = check_args(op, args); !ok) return reply(Error{op_name->string() + ": " + ok.error()});
+    static const json::Value empty{json::Object{}};
+    return op.run(args ? *args : empty, services, std::move(reply));
+  }
+  return reply(Error{"unknown operation: " + op_name->string()});
+}
+
+}  // namespace slatewise

@@ -1,0 +1,37 @@
+// The host bridge: the page calls a host operation by name with named arguments,
+//   await window.webkit.messageHandlers.slatewise.postMessage({op: "open-url", args: {url}})
+// and receives its result or a refusal (a rejected promise with a message).
+//
+// Operations granted to the page:
+//   "open-url"          {url: string}    system default handler; http, https, mailto, tel only
+//   "reveal-item"       {path: string}   show the item in the file manager
+//   "credential-get"    {}               the stored session token, or null
+//   "credential-set"    {token: string}  stores the session token
+//   "credential-delete" {}               removes it
+// "open-path" exists in the facility but is not granted to the page; everything else is unknown.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace slatewise {
+
+// A JSON text on success, a message on refusal or failure.
+using BridgeReply = std::function<void(Result<std::string>)>;
+
+// What the platform backend provides; each may answer later, exactly once.
+struct HostServices {
+  std::function<void(const std::string& url, BridgeReply)> open_url;
+  std::function<void(const std::string& path, BridgeReply)> reveal_item;
+  std::function<void(BridgeReply)> credential_get;
+  std::function<void(const std::string& token, BridgeReply)> credential_set;
+  std::function<void(BridgeReply)> credential_delete;
+};
+
+// Validates one message (the JSON form of what the page posted) and dispatches it.
+// Every malformed or refused message is answered with an error; reply is called once.
+void handle_bridge_message(std::string_view message_json, const HostServices& services, BridgeReply reply);
+
+}  // namespace slatewise

@@ -1,0 +1,104 @@
+#include "bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace slatewise {
+
+namespace {
+
+// Records what reached the platform side, answering each call at once.
+struct Recorder {
+  std::vector<std::string> calls;
+  HostServices services() {
+    return {
+        [this](const std::string& url, BridgeReply reply) { calls.push_back("open " + url); reply(std::string("null")); },
+        [this](const std::string& path, BridgeReply reply) { calls.push_back("reveal " + path); reply(std::string("null")); },
+        [this](BridgeReply reply) { calls.push_back("get"); reply(std::string("\"tok\"")); },
+        [this](const std::string& token, BridgeReply reply) { calls.push_back("set " + token); reply(std::string("null")); },
+        [this](BridgeReply reply) { calls.push_back("delete"); reply(std::string("null")); },
+    };
+  }
+};
+
+struct Outcome {
+  int replies = 0;
+  std::optional<std::string> value;
+  std::string error;
+};
+
+Outcome send(std::string_view message, Recorder& recorder) {
+  Outcome outcome;
+  handle_bridge_message(message, recorder.services(), [&](Result<std::string> result) {
+    ++outcome.replies;
+    if (result) outcome.value = result.value();
+    else outcome.error = result.error();
+  });
+  return outcome;
+}
+
+}  // namespace
+
+TEST(Bridge, GrantedOperationsReachThePlatform) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {R"({"op":"open-url","args":{"url":"https://example.com/"}})", "open https://example.com/", "null"},
+      {R"({"op":"open-url","args":{"url":"mailto:a@b.c"}})", "open mailto:a@b.c", "null"},
+      {R"({"op":"reveal-item","args":{"path":"/tmp"}})", "reveal /tmp", "null"},
+      {R"({"op":"credential-get"})", "get", "\"tok\""},
+      {R"({"op":"credential-get","args":{}})", "get", "\"tok\""},
+      {R"({"op":"credential-set","args":{"token":"abc\u00e9"}})", "set abc\xc3\xa9", "null"},
+      {R"({"op":"credential-delete"})", "delete", "null"},
+  };
+  for (const auto& [message, call, value] : cases) {
+    Recorder recorder;
+    auto outcome = send(message, recorder);
+    EXPECT_EQ(outcome.replies, 1) << message;
+    EXPECT_EQ(outcome.value.value_or("<refused: " + outcome.error + ">"), value) << message;
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{call}) << message;
+  }
+}
+
+TEST(Bridge, RefusalsNeverReachThePlatform) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "malformed"},
+      {"not json", "malformed"},
+      {"[1,2]", "expected an object"},
+      {"\"open-url\"", "expected an object"},
+      {"42", "expected an object"},
+      {"null", "expected an object"},
+      {"{}", "\"op\" must be a string"},
+      {R"({"op":7})", "\"op\" must be a string"},
+      {R"({"op":"open-url","args":{"url":"x"},"extra":1})", "unexpected member"},
+      {R"({"op":"format-disk"})", "unknown operation: format-disk"},
+      {R"({"op":"open-path","args":{"path":"/bin/sh"}})", "not permitted"},
+      {R"({"op":"open-url"})", "missing argument \"url\""},
+      {R"({"op":"open-url","args":{"url":42}})", "must be a string"},
+      {R"({"op":"open-url","args":{"url":null}})", "must be a string"},
+      {R"({"op":"open-url","args":["https://example.com"]})", "\"args\" must be an object"},
+      {R"({"op":"open-url","args":{"url":"https://a.b","with":"x"}})", "unexpected argument"},
+      {R"({"op":"open-url","args":{"url":"file:///etc/passwd"}})", "cannot be opened"},
+      {R"j({"op":"open-url","args":{"url":"javascript:alert(1)"}})j", "cannot be opened"},
+      {R"({"op":"open-url","args":{"url":"https://a.b/\u0000x"}})", "control characters"},
+      {R"({"op":"open-url","args":{"url":"https://a.b/\nx"}})", "control characters"},
+      {R"({"op":"reveal-item","args":{"path":"relative"}})", "absolute"},
+      {R"({"op":"credential-set","args":{"token":""}})", "token must be"},
+      {R"({"op":"credential-set","args":{}})", "missing argument"},
+      {R"({"op":"credential-get","args":{"token":"x"}})", "unexpected argument"},
+      {R"({"op":"open-url","args":{"url":"https://a.b"})", "malformed"},
+      {R"({"op":"\ud800"})", "malformed"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested too deeply"},
+      {std::string(300000, ' ') + "{}", "too large"},
+  };
+  for (const auto& [message, reason] : cases) {
+    Recorder recorder;
+    auto outcome = send(message, recorder);
+    EXPECT_EQ(outcome.replies, 1) << message.substr(0, 80);
+    EXPECT_FALSE(outcome.value.has_value()) << message.substr(0, 80);
+    EXPECT_NE(outcome.error.find(reason), std::string::npos) << message.substr(0, 80) << " -> " << outcome.error;
+    EXPECT_TRUE(recorder.calls.empty()) << message.substr(0, 80);
+  }
+}
+
+}  // namespace slatewise
