@@ -207,8 +207,9 @@ test.describe('table widget', () => {
       { id: 'b1', type: 'table' },
       { id: 'b2', type: 'table', rows: [] },
       { id: 'b3', type: 'table', rows: 'nonsense' as unknown as string[][] },
+      { id: 'b4', type: 'table', rows: [[], []] },
     ]);
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 4; i++) {
       expect(await page.locator('.ed-table').nth(i).evaluate((grid) => (grid as HTMLTableElement).rows.length)).toBe(1);
     }
     // Nothing is written until the user changes something.
@@ -216,11 +217,12 @@ test.describe('table widget', () => {
     await page.locator('.ed-table').first().locator('th').click();
     await page.keyboard.type('typed');
     expect((await blocksOf(page))[0].rows).toEqual([['typed']]);
-    for (const [index, label] of [[1, '+ Row'], [2, '+ Col']] as const) {
+    for (const [index, label] of [[1, '+ Row'], [2, '+ Col'], [3, '+ Row']] as const) {
       await page.locator('.table-widget').nth(index).locator('.tbtools button', { hasText: label }).click();
     }
     const blocks = await blocksOf(page);
     expect(blocks[1].rows).toEqual([[''], ['']]);
     expect(blocks[2].rows).toEqual([['', 'Col']]);
+    expect(blocks[3].rows).toEqual([[''], [], ['']]);
   });
 });

@@ -4,16 +4,18 @@ import { createPlainRegion, focusAtEnd, readMultilineText } from '../rich-region
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import { toolbar, toolbarButton } from './media-toolbar';
 
-// A table without rows is shown as one empty cell; the record gets that cell
+// A table without any cell is shown as one empty cell; the record gets that cell
 // only when the user edits it or presses a row or column button.
 const EMPTY_TABLE: readonly (readonly unknown[])[] = [['']];
 
-function shownRows(block: Block): readonly unknown[] {
-  return Array.isArray(block.rows) && block.rows.length > 0 ? block.rows : EMPTY_TABLE;
-}
-
 function cellsOf(row: unknown): readonly unknown[] {
   return Array.isArray(row) ? row : [];
+}
+
+function shownRows(block: Block): readonly unknown[] {
+  const rows = block.rows;
+  if (!Array.isArray(rows) || rows.length === 0 || cellsOf(rows[0]).length === 0) return EMPTY_TABLE;
+  return rows;
 }
 
 function cellText(cell: unknown): string {
@@ -21,13 +23,14 @@ function cellText(cell: unknown): string {
   return typeof cell === 'number' ? String(cell) : '';
 }
 
-/** The block's rows as real lists of lists, created when missing or empty. */
+/** The block's rows as real lists of lists, with at least the one cell the widget shows. */
 function ownRows(block: Block): string[][] {
   if (!Array.isArray(block.rows) || block.rows.length === 0) block.rows = [['']];
   const rows = block.rows as unknown[];
   rows.forEach((row, i) => {
     if (!Array.isArray(row)) rows[i] = [];
   });
+  if (block.rows[0].length === 0) block.rows[0].push('');
   return block.rows;
 }
 
