@@ -1,0 +1,264 @@
+// Drives the real host executable (its automation build) through WebKitWebDriver.
+//
+//   const host = await startHost({ env: { ... } });  // fresh XDG folders and HOME in a temp dir
+//   await host.waitForPage();                         // the page's load event has fired
+//   await host.execute<string>('return document.title');
+//   await host.executeAsync<number>('const done = arguments[arguments.length - 1]; done(1)');
+//   await host.navigate(url); await host.url(); await host.title();
+//   await host.windowRect(); await host.setWindowRect({ width: 500 });
+//   await host.screenshot();                          // PNG bytes
+//   await host.kill();                                // SIGKILL of the host process, no goodbye
+//   await host.restart();                             // same folders and environment, new process
+//   await host.close();                               // ends everything, removes the temp folders
+//
+// Options: `dataHome` (XDG_DATA_HOME, kept when given), `env` (added to the host's environment,
+// e.g. DBUS_SESSION_BUS_ADDRESS), `binary` (default build/slatewise-automation).
+// `host.pid` is the current host process, `host.root` the temp folder holding
+// data/, cache/, config/ and home/ (HOME), so tests can seed or inspect them.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const automationBinary = join(repoRoot, 'build/slatewise-automation');
+export const shippedBinary = join(repoRoot, 'build/slatewise');
+export const pageUrl = 'slatewise://app/index.html';
+
+export interface HostOptions {
+  dataHome?: string;
+  env?: Record<string, string>;
+  binary?: string;
+}
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface HostSession {
+  readonly root: string;
+  readonly dataHome: string;
+  readonly pid: number;
+  execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  waitForPage(timeoutMs?: number): Promise<void>;
+  navigate(url: string): Promise<void>;
+  url(): Promise<string>;
+  title(): Promise<string>;
+  windowRect(): Promise<Rect>;
+  setWindowRect(rect: Partial<Rect>): Promise<Rect>;
+  screenshot(): Promise<Buffer>;
+  kill(): Promise<void>;
+  restart(): Promise<void>;
+  close(): Promise<void>;
+}
+
+export class WebDriverError extends Error {
+  constructor(
+    readonly code: string,
+    message: string,
+  ) {
+    super(`${code}: ${message}`);
+  }
+}
+
+export async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => (typeof address === 'object' && address ? done(address.port) : fail(new Error('no port'))));
+    });
+  });
+}
+
+export const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+// Children of pid, read from every thread's children list.
+export function childPids(pid: number): number[] {
+  const found: number[] = [];
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      const text = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+      if (text) found.push(...text.split(/\s+/).map(Number));
+    }
+  } catch {
+    // the process is gone
+  }
+  return found;
+}
+
+export function descendantPids(pid: number): number[] {
+  const all: number[] = [];
+  for (const child of childPids(pid)) all.push(child, ...descendantPids(child));
+  return all;
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+interface Driver {
+  process: ChildProcess;
+  base: string;
+  session: string;
+  hostPid: number;
+  log: string[];
+}
+
+async function request(base: string, method: string, path: string, body?: unknown): Promise<any> {
+  const response = await fetch(base + path, {
+    method,
+    headers: body === undefined ? undefined : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  const reply = text ? JSON.parse(text) : {};
+  const value = reply.value;
+  if (!response.ok || (value && typeof value === 'object' && 'error' in value && response.status >= 400)) {
+    throw new WebDriverError(value?.error ?? String(response.status), value?.message ?? text);
+  }
+  return value;
+}
+
+async function startDriver(binary: string, env: NodeJS.ProcessEnv): Promise<Driver> {
+  const port = await freePort();
+  const log: string[] = [];
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const keep = (chunk: Buffer) => {
+    log.push(chunk.toString());
+    if (log.length > 200) log.shift();
+  };
+  child.stdout!.on('data', keep);
+  child.stderr!.on('data', keep);
+  const base = `http://127.0.0.1:${port}`;
+
+  for (let tries = 0; ; tries++) {
+    try {
+      await request(base, 'GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100 || child.exitCode !== null) {
+        child.kill('SIGKILL');
+        throw new Error(`WebKitWebDriver did not start: ${error}\n${log.join('')}`);
+      }
+      await sleep(50);
+    }
+  }
+
+  try {
+    const created = await request(base, 'POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } } },
+    });
+    const hostPid = childPids(child.pid!).find((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] === binary;
+      } catch {
+        return false;
+      }
+    });
+    if (!hostPid) throw new Error('the host process was not found under WebKitWebDriver');
+    return { process: child, base, session: created.sessionId, hostPid, log };
+  } catch (error) {
+    child.kill('SIGKILL');
+    throw new Error(`cannot start a session: ${error}\n${log.join('')}`);
+  }
+}
+
+async function stopDriver(driver: Driver, graceful: boolean): Promise<void> {
+  if (graceful) {
+    await request(driver.base, 'DELETE', `/session/${driver.session}`).catch(() => {});
+  }
+  if (alive(driver.hostPid)) process.kill(driver.hostPid, 'SIGKILL');
+  const exited = new Promise((done) => (driver.process.exitCode !== null ? done(null) : driver.process.once('exit', done)));
+  driver.process.kill('SIGTERM');
+  await Promise.race([exited, sleep(3000)]);
+  if (driver.process.exitCode === null) driver.process.kill('SIGKILL');
+  for (let i = 0; i < 100 && alive(driver.hostPid); i++) await sleep(20);
+}
+
+export async function startHost(options: HostOptions = {}): Promise<HostSession> {
+  const root = mkdtempSync(join(tmpdir(), 'slatewise-host-'));
+  const dataHome = options.dataHome ?? join(root, 'data');
+  for (const dir of [dataHome, join(root, 'cache'), join(root, 'config'), join(root, 'home')])
+    mkdirSync(dir, { recursive: true });
+  const binary = options.binary ?? automationBinary;
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    HOME: join(root, 'home'),
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: join(root, 'cache'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    ...options.env,
+  };
+
+  let driver: Driver | null = await startDriver(binary, env);
+  const live = () => {
+    if (!driver) throw new Error('the host is not running');
+    return driver;
+  };
+  const call = (method: string, path: string, body?: unknown) =>
+    request(live().base, method, `/session/${live().session}${path}`, body);
+
+  const session: HostSession = {
+    root,
+    dataHome,
+    get pid() {
+      return live().hostPid;
+    },
+    execute: (script, ...args) => call('POST', '/execute/sync', { script, args }),
+    executeAsync: (script, ...args) => call('POST', '/execute/async', { script, args }),
+    async waitForPage(timeoutMs = 20_000) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        try {
+          const state = await session.execute<string>(
+            'return location.href === arguments[0] && document.readyState === "complete" ? "ready" : document.readyState',
+            pageUrl,
+          );
+          if (state === 'ready') return;
+        } catch (error) {
+          if (Date.now() > end) throw error;
+        }
+        if (Date.now() > end) throw new Error('the page did not finish loading');
+        await sleep(50);
+      }
+    },
+    navigate: async (url) => {
+      await call('POST', '/url', { url });
+    },
+    url: () => call('GET', '/url'),
+    title: () => call('GET', '/title'),
+    windowRect: () => call('GET', '/window/rect'),
+    setWindowRect: (rect) => call('POST', '/window/rect', rect),
+    screenshot: async () => Buffer.from(await call('GET', '/screenshot'), 'base64'),
+    async kill() {
+      const current = live();
+      driver = null;
+      process.kill(current.hostPid, 'SIGKILL');
+      await stopDriver(current, false);
+    },
+    async restart() {
+      if (driver) await session.kill();
+      driver = await startDriver(binary, env);
+    },
+    async close() {
+      const current = driver;
+      driver = null;
+      if (current) await stopDriver(current, true);
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+  return session;
+}
