@@ -1,0 +1,129 @@
+// Display HTML of one block: the view mode's markup and the standalone page's body.
+// Loaded documents may hold any value in any field; each reader below falls back to
+// the display default when a value is unset or of the wrong type, so nothing throws
+// and nothing unescaped reaches the markup.
+import { escapeAttribute, escapeHtml } from './escape';
+import { highlightCode } from './highlight';
+import { calloutColor, isSet, type Block } from './model';
+
+type Fields = Record<string, unknown>;
+
+const isRecord = (value: unknown): value is Fields => typeof value === 'object' && value !== null;
+
+/** A set string, else the fallback. */
+const text = (value: unknown, fallback = ''): string =>
+  typeof value === 'string' && value !== '' ? value : fallback;
+
+// Array.from so that holes in a sparse array read as unset entries.
+const list = (value: unknown): readonly unknown[] => (Array.isArray(value) ? Array.from(value) : []);
+
+/** A set finite number in its shortest round-trip decimal form, else the fallback. */
+const number = (value: unknown, fallback: number): string =>
+  String(typeof value === 'number' && Number.isFinite(value) && value !== 0 ? value : fallback);
+
+// The tag name is built from `level`, so only 1, 2 or 3 may reach it: numbers (and
+// numeric text, as the Markdown writer reads it) are brought into that range,
+// anything else is the default level 1.
+function headingLevel(value: unknown): number {
+  const level = typeof value === 'number' || typeof value === 'string' ? Math.trunc(Number(value)) : NaN;
+  return level >= 1 ? Math.min(level, 3) : 1;
+}
+
+// A column count is a positive whole number; anything else shows the default two.
+function columnCount(value: unknown): number {
+  return typeof value === 'number' && Number.isInteger(value) && value > 0 ? value : 2;
+}
+
+const alignStyle = (value: unknown, fallback: string): string =>
+  `text-align:${escapeAttribute(text(value, fallback))}`;
+
+function imageMarkup(src: string, alt: unknown, width: unknown, align: unknown, defaults: { width: number; align: string }): string {
+  return `<div style="${alignStyle(align, defaults.align)}"><img src="${escapeAttribute(src)}" alt="${escapeAttribute(text(alt))}" style="max-width:${number(width, defaults.width)}%"></div>`;
+}
+
+function todoItem(item: unknown): string {
+  const fields = isRecord(item) ? item : {};
+  const label = escapeHtml(text(fields.text));
+  return isSet(fields.done)
+    ? `<li class="done"><input type="checkbox" disabled checked> ${label}</li>`
+    : `<li class=""><input type="checkbox" disabled> ${label}</li>`;
+}
+
+function columnCell(cell: unknown): string {
+  const fields = isRecord(cell) ? cell : {};
+  if (fields.kind === 'image') {
+    const src = text(fields.src);
+    return src ? imageMarkup(src, fields.alt, fields.width, fields.align, { width: 100, align: 'center' }) : '<div></div>';
+  }
+  return `<div style="${alignStyle(fields.align, 'left')}">${text(fields.html)}</div>`;
+}
+
+// A number in a cell (hand-written project files) shows as its digits.
+const tableCell = (value: unknown): string =>
+  typeof value === 'number' && Number.isFinite(value) ? String(value) : text(value);
+
+// Widths apply only when every column of the first row has one.
+function tableWidths(colWidths: unknown, columns: number): readonly number[] {
+  if (!Array.isArray(colWidths) || columns === 0 || colWidths.length !== columns) return [];
+  return colWidths.every((w) => typeof w === 'number' && Number.isFinite(w)) ? (colWidths as number[]) : [];
+}
+
+function table(block: Fields): string {
+  const rows = list(block.rows).map(list);
+  const widths = tableWidths(block.colWidths, rows.length ? rows[0].length : 0);
+  const headerRow = isSet(block.header);
+  let out = widths.length ? '<table style="table-layout:fixed"><colgroup>' : '<table>';
+  for (const w of widths) out += `<col style="width:${String(w)}%">`;
+  if (widths.length) out += '</colgroup>';
+  rows.forEach((cells, r) => {
+    const tag = headerRow && r === 0 ? 'th' : 'td';
+    out += '<tr>';
+    for (const cell of cells) out += `<${tag}>${escapeHtml(tableCell(cell))}</${tag}>`;
+    out += '</tr>';
+  });
+  return `${out}</table>`;
+}
+
+function code(block: Fields): string {
+  const lang = text(block.lang).toLowerCase();
+  const source = text(block.code);
+  return lang
+    ? `<pre class="hl" data-lang="${escapeAttribute(lang)}"><code>${highlightCode(source, lang)}</code></pre>`
+    : `<pre><code>${escapeHtml(source)}</code></pre>`;
+}
+
+const renderers: ReadonlyMap<string, (block: Fields) => string> = new Map<string, (block: Fields) => string>([
+  ['heading', (b) => {
+    const level = headingLevel(b.level);
+    return `<h${level} style="color:${escapeAttribute(text(b.color, '#16a34a'))};${alignStyle(b.align, 'left')}">${escapeHtml(text(b.text))}</h${level}>`;
+  }],
+  ['text', (b) => `<p style="${alignStyle(b.align, 'left')}">${text(b.html)}</p>`],
+  ['callout', (b) =>
+    `<div class="callout" style="border-left-color:${escapeAttribute(text(calloutColor(b as Block), '#f59e0b'))};${alignStyle(b.align, 'left')}">${text(b.html)}</div>`],
+  ['quote', (b) => `<blockquote style="${alignStyle(b.align, 'left')}">${text(b.html)}</blockquote>`],
+  ['todo', (b) => `<ul class="todo">${list(b.items).map(todoItem).join('')}</ul>`],
+  ['code', code],
+  ['divider', () => '<hr>'],
+  ['image', (b) => {
+    const src = text(b.src);
+    return src ? imageMarkup(src, b.alt, b.width, b.align, { width: 70, align: 'left' }) : '';
+  }],
+  ['columns', (b) => {
+    const n = columnCount(b.count);
+    const cells = list(b.cells).slice(0, n).map(columnCell).join('');
+    return `<div class="cols" style="grid-template-columns:repeat(${n},minmax(0,1fr))">${cells}</div>`;
+  }],
+  ['list', (b) => {
+    const tag = isSet(b.ordered) ? 'ol' : 'ul';
+    return `<${tag}>${list(b.items).map((item) => `<li>${text(item)}</li>`).join('')}</${tag}>`;
+  }],
+  ['table', table],
+]);
+
+/** Display HTML of one block; "" for an image without `src` and for unlisted types. */
+export function renderBlockHtml(block: Block): string {
+  const fields: unknown = block;
+  if (!isRecord(fields) || typeof fields.type !== 'string') return '';
+  const render = renderers.get(fields.type);
+  return render ? render(fields) : '';
+}
