@@ -8,3 +8,6 @@ export { parseCssColor, colorForMarkdown } from './css-color';
 export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument } from './project-file';
 export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
 export { blocksToMarkdown, calloutKindForColor } from './markdown-writer';
+export { renderBlockHtml } from './render';
+export { exportHtmlPage, exportStyleSheet } from './export-page';
+export { highlightCode } from './highlight';
