@@ -181,3 +181,16 @@ test.describe('columns widget', () => {
     expect(await widget('b4').locator('.cols-cell').count()).toBeLessThanOrEqual(12);
   });
 });
+
+test('in the page as the host serves it, a chosen column image shows under the policy and is saved', async ({ appPage: page }) => {
+  const doc = { title: 'Stored', blocks: [columns({ count: 2, cells: [textCell('left'), textCell('right')] }, 'b1')] };
+  await page.evaluate((stored) => localStorage.setItem('quillory', JSON.stringify(stored)), doc);
+  await page.reload();
+  await expect(page.locator('.cols-cell .ed-text')).toHaveText(['left', 'right']);
+  await chooseImage(page, 1, 'dot.png');
+  const img = page.locator('.cols-cell img');
+  await expect(img).toHaveCount(1);
+  await expect.poll(() => img.evaluate((el) => (el as HTMLImageElement).naturalWidth)).toBe(4);
+  const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('quillory') ?? 'null'));
+  expect(saved.blocks[0].cells[1]).toMatchObject({ kind: 'image', width: 100, align: 'center', alt: '' });
+});
