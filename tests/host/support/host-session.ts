@@ -7,6 +7,7 @@
 //   await host.navigate(url); await host.url(); await host.title();
 //   await host.windowRect(); await host.setWindowRect({ width: 500 });
 //   await host.screenshot();                          // PNG bytes
+//   await host.perform([{ type: 'key', id: 'kb', actions: [...] }]);  // WebDriver input actions
 //   await host.kill();                                // SIGKILL of the host process, no goodbye
 //   await host.restart();                             // same folders and environment, new process
 //   await host.close();                               // ends everything, removes the temp folders
@@ -53,6 +54,7 @@ export interface HostSession {
   windowRect(): Promise<Rect>;
   setWindowRect(rect: Partial<Rect>): Promise<Rect>;
   screenshot(): Promise<Buffer>;
+  perform(actions: unknown[]): Promise<void>;
   kill(): Promise<void>;
   restart(): Promise<void>;
   close(): Promise<void>;
@@ -243,6 +245,10 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     windowRect: () => call('GET', '/window/rect'),
     setWindowRect: (rect) => call('POST', '/window/rect', rect),
     screenshot: async () => Buffer.from(await call('GET', '/screenshot'), 'base64'),
+    perform: async (actions) => {
+      await call('POST', '/actions', { actions });
+      await call('DELETE', '/actions');
+    },
     async kill() {
       const current = live();
       driver = null;
