@@ -346,3 +346,60 @@ test('the autosave stores what was typed after the quiet period', async ({ appPa
     .poll(() => appPage.evaluate(() => localStorage.getItem('quillory')))
     .toContain(JSON.stringify(expected).slice(1, -1));
 });
+
+test.describe('colour dots', () => {
+  // The platform's colour chooser cannot be driven; report a colour as it does.
+  const chooseColor = (page: Page, color: string) =>
+    page.evaluate((value) => {
+      const picker = document.querySelector<HTMLInputElement>('.color-picker')!;
+      picker.value = value;
+      picker.dispatchEvent(new Event('input', { bubbles: true }));
+    }, color);
+  const selectLast = async (page: Page, region: ReturnType<Page['locator']>, characters: number) => {
+    await region.click();
+    await page.keyboard.press('End');
+    for (let i = 0; i < characters; i++) await page.keyboard.press('Shift+ArrowLeft');
+  };
+  const clickDot = async (page: Page, id: string) => {
+    await page.locator(`.block[data-id="${id}"]`).hover();
+    await regionOf(page, id, '.colordot').click();
+  };
+
+  test('the heading dot focuses the heading; a chosen colour recolours text and dot, whatever is selected', async ({ page, openHarness }) => {
+    await openMediaEditor(openHarness, page, [
+      { id: 'b1', type: 'text', html: 'other' },
+      { id: 'b2', type: 'heading', level: 2, text: 'Big words' },
+    ]);
+    await regionOf(page, 'b1', '.ed-text').click();
+    await clickDot(page, 'b2');
+    expect(await focusedId(page)).toBe('b2');
+    await selectLast(page, regionOf(page, 'b2', '.ed-h'), 5);
+    await clickDot(page, 'b2');
+    await chooseColor(page, '#f43f5e');
+    await chooseColor(page, '#6366f1');
+    expect((await blocksOf(page))[1]).toEqual({ id: 'b2', type: 'heading', level: 2, text: 'Big words', color: '#6366f1' });
+    await expect(regionOf(page, 'b2', '.ed-h')).toHaveCSS('color', 'rgb(99, 102, 241)');
+    await expect(regionOf(page, 'b2', '.colordot')).toHaveCSS('background-color', 'rgb(99, 102, 241)');
+    expect(await notificationCount(page)).toBe(0);
+    await quietPeriod(page);
+    expect(await notificationCount(page)).toBe(1);
+  });
+
+  test('the callout dot recolours the callout when nothing inside it is selected, and leaves it when text is', async ({ page, openHarness }) => {
+    await openMediaEditor(openHarness, page, [{ id: 'b1', type: 'callout', html: 'alpha beta', variant: 'warn' }]);
+    const region = regionOf(page, 'b1', '.ed-callout');
+    await expect(region).toHaveCSS('border-left-color', 'rgb(247, 129, 102)');
+    await clickDot(page, 'b1');
+    await chooseColor(page, '#10b981');
+    expect((await blocksOf(page))[0].color).toBe('#10b981');
+    await expect(region).toHaveCSS('border-left-color', 'rgb(16, 185, 129)');
+    await expect(regionOf(page, 'b1', '.colordot')).toHaveCSS('background-color', 'rgb(16, 185, 129)');
+
+    await selectLast(page, region, 4);
+    await clickDot(page, 'b1');
+    expect(await page.evaluate(() => document.getSelection()?.toString())).toBe('beta');
+    await chooseColor(page, '#0ea5e9');
+    expect((await blocksOf(page))[0].color).toBe('#10b981');
+    await expect(region).toHaveCSS('border-left-color', 'rgb(16, 185, 129)');
+  });
+});
