@@ -50,9 +50,12 @@ test.describe('columns widget', () => {
   test('a text cell focuses its block, stores its markup after the quiet period and takes no Markdown shortcut', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, [
       { id: 'b1', type: 'text', html: 'before' },
-      columns({ count: 2, cells: [textCell('<strong>bold</strong>'), textCell('')] }, 'b2'),
+      columns({ count: 2, cells: [textCell('<strong>bold</strong><img src=x onerror="window.hacked=1"><script>window.hacked=2</script>'), textCell('')] }, 'b2'),
     ]);
+    // Markup from a file is shown through the sanitiser.
     await expect(page.locator('.cols-cell .ed-text').first().locator('strong')).toHaveText('bold');
+    await expect(page.locator('.cols-cell .ed-text img, .cols-cell .ed-text script')).toHaveCount(0);
+    expect(await page.evaluate(() => (globalThis as any).hacked)).toBeUndefined();
     await page.locator('.ed-text').first().click();
     const region = page.locator('.cols-cell .ed-text').nth(1);
     await expect(region).toHaveAttribute('data-placeholder', 'Column text\u2026');

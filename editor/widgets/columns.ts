@@ -1,4 +1,4 @@
-import type { Block, ColumnCell } from '../../core';
+import { asText, sanitizeRichText, type Block, type ColumnCell } from '../../core';
 import { createRichRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import {
@@ -40,7 +40,8 @@ function settle(block: Block): number {
 
 function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
   // No onKeyDown: Markdown shortcuts belong to text blocks, not to column cells.
-  const region = createRichRegion(typeof cell.html === 'string' ? cell.html : '', {
+  // Markup from files is shown through the sanitiser: it is live in the page here.
+  const region = createRichRegion(sanitizeRichText(asText(cell.html)), {
     className: 'ed-text',
     placeholder: 'Column text\u2026',
     align: cell.align,
