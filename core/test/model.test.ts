@@ -223,3 +223,40 @@ test('writers never throw, even on documents JSON cannot hold', () => {
   expect(readStoredDocument(writeStoredDocument(doc))!.blocks).toEqual(project.blocks);
   expect(writeStoredDocument(null as unknown as { title: string; blocks: Block[] })).toBe('{"title":"","blocks":[]}');
 });
+
+test('properties: the DOM-free functions never throw on any input', () => {
+  fc.assert(
+    fc.property(fc.anything({ withBoxedValues: true, withNullPrototype: true, withSparseArray: true }), (value) => {
+      expect(typeof escapeHtml(value)).toBe('string');
+      expect(typeof escapeAttribute(value)).toBe('string');
+      expect(typeof inlineMarkdownToHtml(value)).toBe('string');
+      expect(typeof calloutColor(value as Block)).toBe('string');
+      expect(nextIdCounter(value as unknown[])).toBeGreaterThanOrEqual(1);
+      expect(nextIdCounter([value, { id: 'b3' }])).toBeGreaterThanOrEqual(4);
+      readProjectFile(value, value);
+      readStoredDocument(value);
+      const doc = { title: value, blocks: [value] } as unknown as { title: string; blocks: Block[] };
+      expect(typeof writeProjectFile(doc)).toBe('string');
+      expect(typeof writeStoredDocument(doc)).toBe('string');
+    }),
+    { numRuns: 500 },
+  );
+});
+
+test('properties: project file and stored document give back every block member for member', () => {
+  const block = fc
+    .tuple(fc.string(), fc.string(), fc.dictionary(fc.string().filter((key) => key !== 'id' && key !== 'type'), fc.jsonValue({ maxDepth: 3 })))
+    .map(([id, type, rest]) => ({ id, type, ...rest }) as Block);
+  fc.assert(
+    fc.property(fc.string(), fc.array(block, { minLength: 1, maxLength: 5 }), (title, blocks) => {
+      const project = readProjectFile(writeProjectFile({ title, blocks }), 'name')!;
+      expect(project.blocks).toStrictEqual(blocks);
+      expect(project.title).toBe(title === '' ? 'name' : title);
+      expect(JSON.stringify(project.blocks)).toBe(JSON.stringify(blocks));
+      const stored = readStoredDocument(writeStoredDocument({ title, blocks }))!;
+      expect(stored.blocks).toStrictEqual(blocks);
+      expect(stored.title).toBe(title === '' ? 'Untitled document' : title);
+    }),
+    { numRuns: 300 },
+  );
+});
