@@ -3,7 +3,7 @@
 import type { Locator, Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { openEditor } from '../../tests/support/editor-page';
+import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
 
 const storedIds = (page: Page): Promise<string[] | null> =>
   page.evaluate(() => {
@@ -18,22 +18,6 @@ function widget(page: Page, id: string): Locator {
   return page.locator(`.edit-list > .block[data-id="${id}"]`);
 }
 
-/** Presses on a block's handle and moves the pointer in steps to (x, y). */
-async function dragHandle(page: Page, id: string, to: { x: number; y: number }): Promise<void> {
-  await widget(page, id).hover();
-  const handle = widget(page, id).locator('> .handle');
-  const box = (await handle.boundingBox())!;
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 - 8, { steps: 4 });
-  await page.mouse.move(to.x, to.y, { steps: 10 });
-  // The engine reports drag-over at its own pace; rest, then nudge for a final report.
-  await page.waitForTimeout(100);
-  await page.mouse.move(to.x + 1, to.y);
-  await page.waitForTimeout(100);
-  await page.mouse.move(to.x, to.y);
-}
-
 async function upperPart(page: Page, id: string): Promise<{ x: number; y: number }> {
   const box = (await widget(page, id).boundingBox())!;
   return { x: box.x + 60, y: box.y + Math.min(6, box.height / 4) };
@@ -42,7 +26,7 @@ async function upperPart(page: Page, id: string): Promise<{ x: number; y: number
 test.describe('drag reordering', () => {
   test('a block dragged by its handle above another is stored in the new order', async ({ appPage: page }) => {
     await expect(page.locator('.edit-list > .block')).toHaveCount(5);
-    await dragHandle(page, 'b4', await upperPart(page, 'b2'));
+    await dragBlockHandle(page, 'b4', await upperPart(page, 'b2'));
     // While dragging only the display moves.
     expect(await widgetIds(page)).toEqual(['b1', 'b4', 'b2', 'b3', 'b5']);
     expect(await storedIds(page)).toBeNull();
@@ -56,7 +40,7 @@ test.describe('drag reordering', () => {
   });
 
   test('a drag that ends outside the window commits the order shown last', async ({ appPage: page }) => {
-    await dragHandle(page, 'b1', await upperPart(page, 'b4'));
+    await dragBlockHandle(page, 'b1', await upperPart(page, 'b4'));
     expect(await widgetIds(page)).toEqual(['b2', 'b3', 'b1', 'b4', 'b5']);
     // Out through the side, so no drag-over on the way passes another block.
     const viewport = page.viewportSize()!;

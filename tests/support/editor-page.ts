@@ -32,3 +32,22 @@ export async function openEditor(
   await page.addStyleTag({ content: `${pageStyleSheet()}\nhtml, body { margin: 0; height: 100%; } #app { height: 100vh; }` });
   return page;
 }
+
+/**
+ * Drags a block by its handle to (x, y) with the real mouse and leaves the button
+ * pressed; the caller releases it (page.mouse.up) wherever the drag should end.
+ */
+export async function dragBlockHandle(page: Page, id: string, to: { x: number; y: number }): Promise<void> {
+  const widget = page.locator(`.edit-list > .block[data-id="${id}"]`);
+  await widget.hover();
+  const box = (await widget.locator('> .handle').boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2 - 8, { steps: 4 });
+  await page.mouse.move(to.x, to.y, { steps: 10 });
+  // The engine reports drag-over at its own pace; rest, then nudge for a final report.
+  await page.waitForTimeout(100);
+  await page.mouse.move(to.x + 1, to.y);
+  await page.waitForTimeout(100);
+  await page.mouse.move(to.x, to.y);
+}

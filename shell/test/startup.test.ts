@@ -1,0 +1,159 @@
+// Start-up on the built page: which document shows, the title field, the autosave.
+import type { Page } from '@playwright/test';
+import type { Block } from '../../core';
+import { expect, test } from '../../tests/support/fixtures';
+import { dragBlockHandle } from '../../tests/support/editor-page';
+import { sampleDocument } from '../sample-document';
+
+const stored = (page: Page): Promise<string | null> => page.evaluate(() => localStorage.getItem('quillory'));
+const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
+  page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
+
+/** Puts `value` under "quillory" (null: removes it) and starts the page again. */
+async function restartWith(page: Page, value: string | null): Promise<void> {
+  await page.evaluate((text) => {
+    if (text === null) localStorage.removeItem('quillory');
+    else localStorage.setItem('quillory', text);
+  }, value);
+  await page.reload();
+  await expect(page.locator('#app.mode-edit')).toHaveCount(1);
+}
+
+test('an empty store shows the sample and stores nothing until the first change', async ({ appPage: page }) => {
+  const sample = sampleDocument();
+  await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
+  expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+  await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['H1', 'TEXT', 'CALLOUT', 'TABLE', 'CALLOUT']);
+  await page.waitForTimeout(300);
+  expect(await stored(page)).toBeNull();
+  // A restart without a change shows the sample again.
+  await restartWith(page, null);
+  expect(await stored(page)).toBeNull();
+  expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+  // The first change stores the whole document, sample included.
+  await page.locator('#docTitle').press('End');
+  await page.locator('#docTitle').pressSequentially('!');
+  expect(JSON.parse((await stored(page))!)).toEqual({ ...sample, title: `${sample.title}!` });
+});
+
+test('the sample document is exact and a fresh copy each time', () => {
+  const first = sampleDocument();
+  const second = sampleDocument();
+  expect(first).toEqual(second);
+  expect(first).not.toBe(second);
+  expect(first.blocks[3]).not.toBe(second.blocks[3]);
+  expect(first.blocks[3].rows).toEqual([
+    ['Unit', 'Definition', 'When used'],
+    ['mGal', '10 \u00b5m/s\u00b2', 'Day-to-day working unit'],
+    ['E\u00f6tv\u00f6s (E)', '0.1 mGal/km', 'Gravity gradients'],
+  ]);
+  expect(first.blocks.map((b) => Object.keys(b))).toEqual([
+    ['id', 'type', 'level', 'color', 'text'],
+    ['id', 'type', 'html'],
+    ['id', 'type', 'color', 'html'],
+    ['id', 'type', 'header', 'rows'],
+    ['id', 'type', 'color', 'html'],
+  ]);
+});
+
+test.describe('stored documents', () => {
+  const sampleCases: { name: string; value: string }[] = [
+    { name: 'not JSON', value: '{"title":"x","blocks":[' },
+    { name: 'an empty blocks array', value: '{"title":"x","blocks":[]}' },
+    { name: 'not an object', value: '[{"id":"b1","type":"divider"}]' },
+    { name: 'blocks that are not an array', value: '{"title":"x","blocks":{"id":"b1"}}' },
+    { name: 'JSON null', value: 'null' },
+  ];
+  for (const c of sampleCases) {
+    test(`a stored document that is ${c.name} gives the sample and stays stored`, async ({ appPage: page }) => {
+      await restartWith(page, c.value);
+      await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
+      expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+      expect(await stored(page)).toBe(c.value);
+    });
+  }
+
+  test('an empty title starts as "Untitled document" with the stored blocks', async ({ appPage: page }) => {
+    await restartWith(page, JSON.stringify({ title: '', blocks: [{ id: 'b1', type: 'divider' }] }));
+    await expect(page.locator('#docTitle')).toHaveValue('Untitled document');
+    await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['DIVIDER']);
+  });
+
+  test('blocks with wrong-typed fields and unknown types show defaults and keep working', async ({ appPage: page }) => {
+    const blocks = [
+      { id: 'b1', type: 'heading', level: 'x', text: 7, color: 3 },
+      { id: 'b2', type: 'text', html: ['no'] },
+      { id: 'b3', type: 'widget-from-the-future', payload: { keep: true } },
+      { id: 'b4', type: 'table', rows: 'none' },
+      { id: 'b5', type: 'columns', count: 'two', cells: 'none' },
+      { id: 'b6', type: 'list', items: 'x' },
+      { id: 'b7', type: 'todo', items: [null, 4] },
+      { id: 'b8', type: 'code', code: {}, lang: 5 },
+      { id: 'b9', type: 'image', width: 'wide' },
+      { type: 'quote' },
+    ];
+    await restartWith(page, JSON.stringify({ title: 'Odd', blocks }));
+    await expect(page.locator('.edit-list > .block')).toHaveCount(10);
+    await expect(page.locator('.edit-list > .block > .tag').nth(2)).toHaveText('WIDGET-FROM-THE-FUTURE');
+    // The unknown block can be dragged below the next one and deleted; its members survive.
+    const unknown = page.locator('.edit-list > .block[data-id="b3"]');
+    const next = (await page.locator('.edit-list > .block[data-id="b4"]').boundingBox())!;
+    await dragBlockHandle(page, 'b3', { x: next.x + 60, y: next.y + next.height - 2 });
+    await page.mouse.up();
+    await expect.poll(async () => JSON.parse((await stored(page)) ?? '{"blocks":[]}').blocks.slice(2, 4).map((b: Block) => b.id)).toEqual(['b4', 'b3']);
+    expect(JSON.parse((await stored(page))!).blocks[3]).toEqual(blocks[2]);
+    await unknown.hover();
+    await unknown.locator('> .del').click();
+    await expect(page.locator('.edit-list > .block')).toHaveCount(9);
+    // The block without an id received one, and the editor still adds blocks.
+    const ids = JSON.parse((await stored(page))!).blocks.map((b: Block) => b.id);
+    expect(ids).toEqual(['b1', 'b2', 'b4', 'b5', 'b6', 'b7', 'b8', 'b9', 'b10']);
+    await page.locator('.edit-list .ed-h').first().click();
+    await page.keyboard.press('Control+t');
+    await expect(page.locator('.edit-list > .block')).toHaveCount(10);
+  });
+});
+
+test.describe('title field', () => {
+  test('clearing the title stores "" at once; a restart shows "Untitled document"', async ({ appPage: page }) => {
+    await page.locator('#docTitle').fill('');
+    expect(JSON.parse((await stored(page))!).title).toBe('');
+    await page.locator('#docTitle').pressSequentially('ab');
+    expect(JSON.parse((await stored(page))!).title).toBe('ab');
+    await page.locator('#docTitle').press('Backspace');
+    expect(JSON.parse((await stored(page))!).title).toBe('a');
+    await page.locator('#docTitle').press('Backspace');
+    await page.reload();
+    await expect(page.locator('#docTitle')).toHaveValue('Untitled document');
+  });
+
+  test('Ctrl+Shift+E in the title field toggles the mode', async ({ appPage: page }) => {
+    await page.locator('#docTitle').focus();
+    await page.keyboard.press('Control+Shift+E');
+    await expect(page.locator('#app')).toHaveClass(/mode-view/);
+    await expect(page.locator('.viewer')).toBeVisible();
+    await expect(page.locator('.edit-list')).toBeHidden();
+    await page.keyboard.press('Control+Shift+E');
+    await expect(page.locator('#app')).not.toHaveClass(/mode-view/);
+    await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
+  });
+});
+
+test('a store that refuses every call is ignored: the sample shows and editing goes on', async ({ appPage: page }) => {
+  await page.addInitScript(() => {
+    Storage.prototype.getItem = () => {
+      throw new Error('store unavailable');
+    };
+    Storage.prototype.setItem = () => {
+      throw new Error('quota exceeded');
+    };
+  });
+  await page.reload();
+  expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+  await page.locator('#docTitle').fill('Still editing');
+  await page.locator('.edit-list .ed-h').first().click();
+  await page.keyboard.press('Control+d');
+  await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['H1', 'TEXT', 'CALLOUT', 'TABLE', 'CALLOUT', 'DIVIDER']);
+  await expect(page.locator('#docTitle')).toHaveValue('Still editing');
+  // appPage fails the test on any uncaught error in the page.
+});
