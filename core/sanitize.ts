@@ -36,24 +36,31 @@ function stripAttributes(element: Element): void {
   if (kept !== null) element.setAttribute('style', kept);
 }
 
-function sanitizeOnce(html: string): string {
+/** One pass; `reshaped` tells whether any element was removed or unwrapped. */
+function sanitizeOnce(html: string): { html: string; reshaped: boolean } {
   const template = parseFragment(html);
+  let reshaped = false;
   // A static snapshot in document order: parents are visited before their children.
   // Descendants of a removed script or style are still visited; editing a detached
   // subtree is harmless.
   const elements = template.content.querySelectorAll('*');
   for (const element of elements) {
+    if (isHtmlElement(element) && richTextElements.has(element.localName)) {
+      stripAttributes(element);
+      continue;
+    }
+    reshaped = true;
     if (droppedWithContent.has(element.localName)) element.remove();
-    else if (isHtmlElement(element) && richTextElements.has(element.localName)) stripAttributes(element);
     else unwrap(element);
   }
-  return template.innerHTML;
+  return { html: template.innerHTML, reshaped };
 }
 
 // Unwrapping can leave nestings the parser would not build (a div inside a p once a
 // button between them is gone); such output reads back differently. Re-reading it
-// until it is stable makes sanitising idempotent. Two passes settle everything
-// seen so far; the bound keeps the cost linear regardless.
+// until it is stable makes sanitising idempotent. Two passes settle everything seen
+// so far; the bound keeps the cost linear regardless. A tree the parser built
+// itself, with only attributes changed, reads back as it is.
 const MAX_PASSES = 4;
 
 /** Any HTML text reduced to rich text. Without an HTML parser, all of it is escaped as text. */
@@ -61,11 +68,11 @@ export function sanitizeRichText(html: unknown): string {
   const input = asText(html);
   if (input === '') return '';
   if (!hasHtmlParser()) return escapeHtml(input);
-  let current = sanitizeOnce(input);
-  for (let pass = 1; pass < MAX_PASSES; pass++) {
-    const next = sanitizeOnce(current);
-    if (next === current) break;
-    current = next;
+  let { html: output, reshaped: unsettled } = sanitizeOnce(input);
+  for (let count = 1; unsettled && count < MAX_PASSES; count++) {
+    const next = sanitizeOnce(output).html;
+    unsettled = next !== output;
+    output = next;
   }
-  return current;
+  return output;
 }

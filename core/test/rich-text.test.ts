@@ -159,7 +159,17 @@ test.describe('rich text in Chromium', () => {
       fc.constantFrom('<!-- c -->', '<!--', '&amp;', '&nbsp;', '&lt;', '<', '>', '"', '*', '`', '\u0000', ' ', '\n'),
       fc.string({ maxLength: 6 }),
     );
-    const html = fc.array(piece, { maxLength: 25 }).map((parts) => parts.join(''));
+    // Only rich-text tags, misnested and unclosed: the path where nothing is unwrapped.
+    const richTag = fc.constantFrom('b', 'strong', 'i', 'em', 'u', 'code', 'br', 'p', 'div', 'ul', 'ol', 'li', 'span');
+    const richPiece = fc.oneof(
+      fc.tuple(richTag, fc.array(attribute, { maxLength: 1 })).map(([name, attrs]) => `<${[name, ...attrs].join(' ')}>`),
+      richTag.map((name) => `</${name}>`),
+      fc.constantFrom('x', ' ', '&amp;', '\r\n'),
+    );
+    const html = fc.oneof(
+      fc.array(piece, { maxLength: 25 }).map((parts) => parts.join('')),
+      fc.array(richPiece, { maxLength: 25 }).map((parts) => parts.join('')),
+    );
     await fc.assert(
       fc.asyncProperty(fc.array(html, { minLength: 20, maxLength: 20 }), async (inputs) => {
         const problems = await page.evaluate((list) => {
@@ -196,7 +206,7 @@ test.describe('rich text in Chromium', () => {
         }, inputs);
         expect(problems).toEqual([]);
       }),
-      { numRuns: 40 },
+      { numRuns: 100 },
     );
   });
 
