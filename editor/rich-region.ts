@@ -8,6 +8,7 @@
 // Anything that changes a region's content outside the user's typing (formatting
 // commands, pasted markup) dispatches an "input" event on the region to have it
 // written back like an ordinary edit.
+import { sanitizeRichText } from '../core';
 import { focusRegion } from './editable-region';
 
 export interface RegionOptions {
@@ -61,6 +62,18 @@ function baseRegion(options: RegionOptions, editable: string): HTMLElement {
     region.addEventListener('keydown', (event) => onKeyDown(event, region));
   }
   return region;
+}
+
+// Subset tags without attributes, and colour spans whose value cannot leave the colour.
+const plainSubsetTag = /<\/?(?:b|strong|i|em|u|code|br|p|div|ul|ol|li|span)>|<span style="color:[#a-zA-Z0-9(),. %-]*">/g;
+
+/**
+ * Stored rich text made ready for a live region: markup from a file may hold
+ * anything, so whatever is not plainly inside the subset goes through the
+ * sanitiser. Most text is plain subset markup and skips the parse.
+ */
+export function richTextForRegion(html: string): string {
+  return html.replace(plainSubsetTag, '').includes('<') ? sanitizeRichText(html) : html;
 }
 
 /**

@@ -1,12 +1,12 @@
-import { asText, calloutColor, sanitizeRichText } from '../../core';
+import { asText, calloutColor } from '../../core';
 import { colorDot } from '../color';
-import { createRichRegion } from '../rich-region';
+import { createRichRegion, richTextForRegion } from '../rich-region';
 import type { BodyWidget } from '../widget-context';
 
 export const calloutWidget: BodyWidget = (block, ctx) => {
   const body = document.createElement('div');
   const color = calloutColor(block);
-  const region = createRichRegion(sanitizeRichText(asText(block.html)), {
+  const region = createRichRegion(richTextForRegion(asText(block.html)), {
     className: 'ed-callout',
     placeholder: 'Callout\u2026',
     align: block.align,

@@ -1,7 +1,7 @@
 // The whole list is one region edited with the platform's own list behaviour.
 // Nested lists (only from pasted markup) stay inside their parent item's markup.
 import { asText, sanitizeRichText, type Block } from '../../core';
-import { createRichRegion } from '../rich-region';
+import { createRichRegion, richTextForRegion } from '../rich-region';
 import type { BodyWidget } from '../widget-context';
 
 function isList(node: Node): node is HTMLOListElement | HTMLUListElement {
@@ -76,15 +76,18 @@ function readItems(region: HTMLElement): string[] {
     .map((item) => sanitizeRichText(item.innerHTML));
 }
 
-function itemsMarkup(block: Block): string {
-  const items = Array.isArray(block.items) ? block.items : [];
-  if (items.length === 0) return '<li>item</li>';
-  return items.map((item) => `<li>${sanitizeRichText(asText(item))}</li>`).join('');
+// Each item is parsed inside its own li, so stray closing tags cannot end the list.
+function listElement(block: Block, tag: string): HTMLElement {
+  const list = document.createElement(tag);
+  const items = Array.isArray(block.items) && block.items.length > 0 ? block.items : null;
+  if (!items) list.appendChild(document.createElement('li')).textContent = 'item';
+  else for (const item of items) list.appendChild(document.createElement('li')).innerHTML = richTextForRegion(asText(item));
+  return list;
 }
 
 export const listWidget: BodyWidget = (block, ctx) => {
   const tag = block.ordered === true ? 'OL' : 'UL';
-  const region = createRichRegion(`<${tag}>${itemsMarkup(block)}</${tag}>`, {
+  const region = createRichRegion('', {
     className: 'ed-list',
     placeholder: '',
     nativeEnter: true,
@@ -95,5 +98,6 @@ export const listWidget: BodyWidget = (block, ctx) => {
       ctx.quietRefresh();
     },
   });
+  region.append(listElement(block, tag));
   return region;
 };

@@ -1,9 +1,9 @@
-import { asText, sanitizeRichText } from '../../core';
-import { createRichRegion } from '../rich-region';
+import { asText } from '../../core';
+import { createRichRegion, richTextForRegion } from '../rich-region';
 import type { BodyWidget } from '../widget-context';
 
 export const quoteWidget: BodyWidget = (block, ctx) =>
-  createRichRegion(sanitizeRichText(asText(block.html)), {
+  createRichRegion(richTextForRegion(asText(block.html)), {
     className: 'ed-quote',
     placeholder: 'Quote\u2026',
     align: block.align,

@@ -1,7 +1,7 @@
-import { asText, sanitizeRichText, type Block } from '../../core';
+import { asText, type Block } from '../../core';
 import { isShortcutTrigger, matchShortcut } from '../markdown-shortcuts';
 import { firstRegion, focusRegion } from '../editable-region';
-import { createRichRegion } from '../rich-region';
+import { createRichRegion, richTextForRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 
 // Space after a marker replaces the text block with the marker's block(s) in place.
@@ -21,8 +21,7 @@ function runShortcut(event: KeyboardEvent, region: HTMLElement, block: Block, ct
 }
 
 export const textWidget: BodyWidget = (block, ctx) =>
-  // Markup from files is shown through the sanitiser: it is live in the page here.
-  createRichRegion(sanitizeRichText(asText(block.html)), {
+  createRichRegion(richTextForRegion(asText(block.html)), {
     className: 'ed-text',
     placeholder: 'Type text\u2026',
     align: block.align,
