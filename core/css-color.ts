@@ -1,18 +1,41 @@
 // Colours as the engine's own CSS parser reads them, so the page agrees with the
-// engine it runs in. Needs the DOM; reached only when called.
+// engine it runs in. The DOM is reached only when called; without one (plain Node)
+// only hexadecimal, rgb()/rgba() and plain keywords are recognised.
+import { hasHtmlParser } from './html-fragment';
 
 let probe: HTMLElement | null = null;
 
 const CSS_WIDE_KEYWORDS: ReadonlySet<string> = new Set(['inherit', 'initial', 'unset', 'revert', 'revert-layer']);
 
-/** The engine's serialisation of `value` as a colour, or null when it is not a valid colour. */
-export function parseCssColor(value: string): string | null {
-  if (value.trim() === '') return null;
+function engineColor(value: string): string {
   probe ??= document.createElement('span');
   probe.style.color = '';
   probe.style.color = value;
   const serialised = probe.style.color;
   probe.style.color = '';
+  return serialised;
+}
+
+const hex2 = (channel: number): string => Math.round(Math.min(255, Math.max(0, channel))).toString(16).padStart(2, '0');
+
+// Stands in for the engine where there is none: hex and rgb() as the engine
+// serialises them, words as keywords.
+function plainColor(value: string): string {
+  const text = value.replace(/!important\s*$/i, '').trim().toLowerCase();
+  const hex = /^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/.exec(text);
+  if (hex) {
+    const digits = hex[1].length <= 4 ? [...hex[1]].map((d) => d + d).join('') : hex[1];
+    const [r, g, b] = [0, 2, 4].map((at) => parseInt(digits.slice(at, at + 2), 16));
+    return `rgb(${r}, ${g}, ${b})`;
+  }
+  if (/^rgba?\(\s*\d+(?:\.\d+)?\s*[,\s]\s*\d+(?:\.\d+)?\s*[,\s]\s*\d+(?:\.\d+)?\s*(?:[,/]\s*[\d.]+%?\s*)?\)$/.test(text)) return text;
+  return /^[a-z]+$/.test(text) ? text : '';
+}
+
+/** The engine's serialisation of `value` as a colour, or null when it is not a valid colour. */
+export function parseCssColor(value: unknown): string | null {
+  if (typeof value !== 'string' || value.trim() === '') return null;
+  const serialised = hasHtmlParser() ? engineColor(value) : plainColor(value);
   if (serialised === '') return null;
   // Accepted by the property but not colours: the cascade keywords and substitutions.
   if (CSS_WIDE_KEYWORDS.has(serialised.toLowerCase())) return null;
@@ -20,14 +43,12 @@ export function parseCssColor(value: string): string | null {
   return serialised;
 }
 
-const hex2 = (channel: number): string => Math.round(Math.min(255, Math.max(0, channel))).toString(16).padStart(2, '0');
-
 /**
  * A colour as inline Markdown writes it: "#" and six lower-case hex digits when the
  * engine gives it numerically (alpha dropped), otherwise the engine's own text
  * (a keyword such as "red"). Null when `value` is not a valid colour.
  */
-export function colorForMarkdown(value: string): string | null {
+export function colorForMarkdown(value: unknown): string | null {
   const serialised = parseCssColor(value);
   if (serialised === null) return null;
   const numeric = /^rgba?\(([^)]*)\)$/i.exec(serialised);

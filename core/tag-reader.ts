@@ -2,13 +2,13 @@
 // benchmarks). It reads tags, text, comments and character references in order
 // and closes elements by name, without the standard's tree repairs; on rich text
 // as the sanitiser writes it, it gives the same results as the engine's parser.
+import { colorForMarkdown } from './css-color';
 
 const VOID_ELEMENTS: ReadonlySet<string> = new Set([
   'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr',
 ]);
 const RAW_TEXT_ELEMENTS: ReadonlySet<string> = new Set(['script', 'style', 'textarea', 'title', 'xmp', 'noscript', 'iframe', 'noembed', 'noframes']);
 const NAMED_REFERENCES: Readonly<Record<string, string>> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
-const CSS_WIDE_KEYWORDS: ReadonlySet<string> = new Set(['inherit', 'initial', 'unset', 'revert', 'revert-layer']);
 
 // Attribute text stops at "<" so that an unclosed tag costs one scan, not one per tag.
 const TAG = /<(\/?)([a-zA-Z][^\s/<>]*)((?:[^<>"']|"[^"]*"|'[^']*')*)>|<!--([\s\S]*?)(?:-->|$)/g;
@@ -21,22 +21,6 @@ function decode(text: string): string {
     const code = dec !== undefined ? Number(dec) : parseInt(hex!, 16);
     return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff) ? String.fromCodePoint(code) : '\ufffd';
   });
-}
-
-const hex2 = (channel: number): string => Math.round(Math.min(255, Math.max(0, channel))).toString(16).padStart(2, '0');
-
-/** Hex and rgb() colours as "#rrggbb", plain words as keywords; anything else is no colour. */
-function plainColor(value: string): string | null {
-  const text = value.replace(/!important\s*$/i, '').trim().toLowerCase();
-  const hex = /^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/.exec(text);
-  if (hex) {
-    const digits = hex[1].length <= 4 ? [...hex[1]].map((d) => d + d).join('') : hex[1];
-    return `#${digits.slice(0, 6)}`;
-  }
-  const rgb = /^rgba?\(\s*(\d+(?:\.\d+)?)\s*[,\s]\s*(\d+(?:\.\d+)?)\s*[,\s]\s*(\d+(?:\.\d+)?)\s*(?:[,/]\s*[\d.]+%?\s*)?\)$/.exec(text);
-  if (rgb) return `#${hex2(Number(rgb[1]))}${hex2(Number(rgb[2]))}${hex2(Number(rgb[3]))}`;
-  if (/^[a-z]+$/.test(text) && !CSS_WIDE_KEYWORDS.has(text)) return text;
-  return null;
 }
 
 const MARKERS: Readonly<Record<string, readonly [string, string]>> = {
@@ -82,7 +66,7 @@ export function fallbackFragment(html: string): { markdown: string; text: string
       if (name === 'span') {
         const style = STYLE_ATTRIBUTE.exec(match[3]);
         const declaration = style ? COLOR_DECLARATION.exec(decode(style[1] ?? style[2] ?? style[3])) : null;
-        const color = declaration ? plainColor(declaration[1]) : null;
+        const color = declaration ? colorForMarkdown(declaration[1]) : null;
         if (color) markers = [`<span style="color:${color}">`, '</span>'];
       }
       markdown.push(markers[0]);

@@ -2,7 +2,7 @@
 // the readers through a small tag reader, the sanitiser by escaping everything.
 import { expect, test } from '@playwright/test';
 import fc from 'fast-check';
-import { richTextToMarkdown, richTextToPlainText, sanitizeRichText } from '../index';
+import { colorForMarkdown, parseCssColor, richTextToMarkdown, richTextToPlainText, sanitizeRichText } from '../index';
 
 test('rich text readers without a DOM, on sanitiser-shaped input', () => {
   expect(typeof (globalThis as { document?: unknown }).document).toBe('undefined');
@@ -23,6 +23,8 @@ test('rich text readers without a DOM, on sanitiser-shaped input', () => {
     expect(richTextToMarkdown(html), html).toBe(markdown);
     expect(richTextToPlainText(html), html).toBe(text);
   }
+  expect(['#AbC', 'rgb(1, 2, 3)', 'Red', 'inherit', 'hsl(0, 1%, 2%)', ''].map(colorForMarkdown)).toEqual(['#aabbcc', '#010203', 'red', null, null, null]);
+  expect(parseCssColor('#abc')).toBe('rgb(170, 187, 204)');
   expect(sanitizeRichText('<b onclick="x">a & b</b>')).toBe('&lt;b onclick="x"&gt;a &amp; b&lt;/b&gt;');
 });
 

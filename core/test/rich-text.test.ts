@@ -105,6 +105,23 @@ test.describe('rich text in Chromium', () => {
     ]);
   });
 
+  test('colours come from the engine\'s CSS parser', async () => {
+    const inputs = ['red', '#ABC', ' hsl(0, 100%, 50%) ', 'rgba(1, 2, 3, 0.5)', 'inherit', 'var(--x)', 'nonsense', '', 5, null];
+    const results = await page.evaluate((list) => list.map((value) => [core.parseCssColor(value), core.colorForMarkdown(value)]), inputs);
+    expect(results).toEqual([
+      ['red', 'red'],
+      ['rgb(170, 187, 204)', '#aabbcc'],
+      ['rgb(255, 0, 0)', '#ff0000'],
+      ['rgba(1, 2, 3, 0.5)', '#010203'],
+      [null, null],
+      [null, null],
+      [null, null],
+      [null, null],
+      [null, null],
+      [null, null],
+    ]);
+  });
+
   test('richTextToPlainText as data', async () => {
     await expectTable(page, 'richTextToPlainText', [
       ['a<b>b</b><br>c', 'abc'],
