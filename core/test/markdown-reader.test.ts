@@ -245,6 +245,11 @@ const pathological: { name: string; input: string; types: (types: string[]) => v
     input: '<div style="display:grid;grid-template-columns:repeat(2,1fr);gap:18px">\n'.repeat(20_000),
     types: (t) => expect(t).toEqual(['columns']),
   },
+  {
+    name: '20,000 unclosed grid text cells',
+    input: `<div style="display:grid;grid-template-columns:repeat(2,1fr);gap:18px">\n${'<div style="text-align:left">\n'.repeat(20_000)}`,
+    types: (t) => expect(t).toEqual(['columns']),
+  },
   { name: '20,000 quote lines', input: '> [!x] y\n'.repeat(20_000), types: (t) => expect(t).toEqual(['callout']) },
   { name: '20,000 near tables', input: '| a |\n|--|\n'.repeat(20_000), types: (t) => expect(t).toEqual(['text']) },
   {
