@@ -1,0 +1,77 @@
+// What outlives the process: the document store, the Secret Service token; and a second instance.
+import { test, expect } from '@playwright/test';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startHost, type HostSession } from './support/host-session';
+import { startSecretService } from './support/secret-service';
+import { findMainWindow } from './support/x-window';
+
+test('the document store survives a restart and a kill right after a write', async () => {
+  const host = await startHost();
+  try {
+    await host.waitForPage();
+    await host.execute('localStorage.setItem("restart-probe", "kept ✓")');
+    await host.restart();
+    await host.waitForPage();
+    expect(await host.execute('return localStorage.getItem("restart-probe")')).toBe('kept ✓');
+
+    await host.execute('localStorage.setItem("kill-probe", String(Date.now()))');
+    const written = await host.execute('return localStorage.getItem("kill-probe")');
+    await host.kill();
+    await host.restart();
+    await host.waitForPage();
+    expect(await host.execute('return localStorage.getItem("kill-probe")')).toBe(written);
+
+    // The store lives in the data folder named by the identifier.
+    expect(existsSync(join(host.dataHome, 'app.slatewise.Slatewise'))).toBe(true);
+    expect(readdirSync(join(host.dataHome, 'app.slatewise.Slatewise')).length).toBeGreaterThan(0);
+  } finally {
+    await host.close();
+  }
+});
+
+test('a second instance opens its own window on the same store', async () => {
+  const first = await startHost();
+  let second: HostSession | undefined;
+  try {
+    await first.waitForPage();
+    await first.execute('localStorage.setItem("shared-probe", "from the first")');
+    second = await startHost({ dataHome: first.dataHome });
+    await second.waitForPage();
+    expect(await second.execute('return localStorage.getItem("shared-probe")')).toBe('from the first');
+    expect(second.pid).not.toBe(first.pid);
+    expect(findMainWindow(first.pid)).not.toBeNull();
+    expect(findMainWindow(second.pid)).not.toBeNull();
+    expect(await first.execute('return document.readyState')).toBe('complete');
+  } finally {
+    await second?.close();
+    await first.close();
+  }
+});
+
+test('the session token round-trips through the Secret Service and survives a restart', async () => {
+  const secrets = await startSecretService();
+  const host = await startHost({ env: { DBUS_SESSION_BUS_ADDRESS: secrets.busAddress } });
+  const call = (message: unknown) =>
+    host.executeAsync<any>(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.slatewise.postMessage(arguments[0]).then((value) => done({ value }), (e) => done({ error: e.message }));`,
+      message,
+    );
+  try {
+    await host.waitForPage();
+    expect(await call({ op: 'credential-get' })).toEqual({ value: null });
+    expect(await call({ op: 'credential-set', args: { token: 'eyJ.tok\u00e9n"\\' } })).toEqual({ value: null });
+    expect(await call({ op: 'credential-get' })).toEqual({ value: 'eyJ.tok\u00e9n"\\' });
+    await host.restart();
+    await host.waitForPage();
+    expect(await call({ op: 'credential-get' })).toEqual({ value: 'eyJ.tok\u00e9n"\\' });
+    expect(await call({ op: 'credential-set', args: { token: 'second' } })).toEqual({ value: null });
+    expect(await call({ op: 'credential-get' })).toEqual({ value: 'second' });
+    expect(await call({ op: 'credential-delete' })).toEqual({ value: null });
+    expect(await call({ op: 'credential-get' })).toEqual({ value: null });
+  } finally {
+    await host.close();
+    await secrets.stop();
+  }
+});
