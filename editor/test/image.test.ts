@@ -1,7 +1,7 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, boxOf as box, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
+import { blocksOf, boxOf as box, expectNotifications, focusedId, notificationCount, openMediaEditor } from './media-page';
 
 // A 4 x 4 green PNG: its natural size is far below every width the widget asks for.
 const DOT = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEklEQVR4nGNQOnoUjhiI5QAAnTRQWSoE4g0AAAAASUVORK5CYII=';
@@ -20,11 +20,9 @@ test.describe('image widget', () => {
       const button = page.locator('.ed-image .tbtools button', { hasText: label });
       await expect(button).toHaveAttribute('title', tooltip);
       await button.click();
-      expect(await notificationCount(page)).toBe(before + 1);
       expect((await block(page)).width).toBe(width);
       expect((await box(page, '.ed-image img')).width).toBeCloseTo(widget.width * (width / 100), 0);
-      await quietPeriod(page);
-      expect(await notificationCount(page)).toBe(before + 2);
+      await expectNotifications(page, before, 'click', ['now', 'quiet']);
     }
   });
 
@@ -65,9 +63,7 @@ test.describe('image widget', () => {
     const before = await notificationCount(page);
     await alt.pressSequentially('  a <b> & c ');
     expect(await focusedId(page)).toBe('b2');
-    expect(await notificationCount(page)).toBe(before);
-    await quietPeriod(page);
-    expect(await notificationCount(page)).toBe(before + 1);
+    await expectNotifications(page, before, 'keydown', ['quiet']);
     expect((await blocksOf(page))[1].alt).toBe('  a <b> & c ');
   });
 

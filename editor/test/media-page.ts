@@ -1,6 +1,6 @@
 // Opens the editor harness on a document, with the page's own style sheet so that
 // sizes and positions are those the user sees.
-import type { Page } from '@playwright/test';
+import { expect, type Page } from '@playwright/test';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,7 +25,55 @@ export async function openMediaEditor(
   const doc: Document = { title: 'Media', blocks };
   await openEditor(openHarness, page, doc);
   await page.addStyleTag({ content: styleSheet() });
+  // Registered before any widget listener on window, so these times precede the widgets' reactions.
+  await page.evaluate((types) => {
+    const times: Record<string, number> = {};
+    (globalThis as unknown as { eventAt: Record<string, number> }).eventAt = times;
+    for (const type of types) window.addEventListener(type, () => { times[type] = performance.now(); }, true);
+  }, [...trackedEvents]);
   return page;
+}
+
+const trackedEvents = ['click', 'mouseup', 'keydown'] as const;
+type TrackedEvent = (typeof trackedEvents)[number];
+
+interface Notification {
+  at: number;
+}
+
+const notificationsFrom = (page: Page, first: number): Promise<number[]> =>
+  page.evaluate(
+    (from) => (globalThis as unknown as { notifications: Notification[] }).notifications.slice(from).map((n) => n.at),
+    first,
+  );
+
+const lastEventAt = (page: Page, type: TrackedEvent): Promise<number> =>
+  page.evaluate((t) => (globalThis as unknown as { eventAt: Record<string, number> }).eventAt[t], type);
+
+// Notifying "at once" happens inside the event's own handling, so it comes well
+// before the 120 ms quiet period could have run out.
+const AT_ONCE_MS = 100;
+const QUIET_MS = 120;
+
+/**
+ * After the last `type` event: `pattern` says which notifications followed it,
+ * "now" for one inside the event's handling, "quiet" for one after the quiet period.
+ */
+export async function expectNotifications(
+  page: Page,
+  before: number,
+  type: TrackedEvent,
+  pattern: readonly ('now' | 'quiet')[],
+): Promise<void> {
+  await page.waitForTimeout(QUIET_MS + 130);
+  const times = await notificationsFrom(page, before);
+  const event = await lastEventAt(page, type);
+  expect(times.length, `notifications after the ${type}`).toBe(pattern.length);
+  pattern.forEach((kind, i) => {
+    const delay = times[i] - event;
+    if (kind === 'now') expect(delay, `notification ${i + 1} at once`).toBeLessThan(AT_ONCE_MS);
+    else expect(delay, `notification ${i + 1} after the quiet period`).toBeGreaterThanOrEqual(QUIET_MS - 1);
+  });
 }
 
 export const notificationCount = (page: Page): Promise<number> =>

@@ -1,7 +1,7 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, boxOf, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
+import { blocksOf, boxOf, expectNotifications, focusedId, notificationCount, openMediaEditor } from './media-page';
 import { limitShift, resizedWidths, workingWidths } from '../table-resize';
 
 test.describe('column resize arithmetic', () => {
@@ -65,7 +65,7 @@ async function pressButton(page: Page, label: string): Promise<void> {
   const before = await notificationCount(page);
   await page.locator('.tbtools button', { hasText: label }).click();
   // Every press commits, also when its limit refused the change.
-  expect(await notificationCount(page)).toBe(before + 1);
+  await expectNotifications(page, before, 'click', ['now']);
 }
 
 /** A real drag of the first resizer by dx pixels on a grid made `width` px wide. */
@@ -151,9 +151,7 @@ test.describe('table widget', () => {
     await page.locator('.ed-table td').first().click();
     expect(await focusedId(page)).toBe('b2');
     await page.keyboard.type('a<b> & c');
-    expect(await notificationCount(page)).toBe(before);
-    await quietPeriod(page);
-    expect(await notificationCount(page)).toBe(before + 1);
+    await expectNotifications(page, before, 'keydown', ['quiet']);
     expect((await blocksOf(page))[1].rows).toEqual([['h1', 'h2'], ['a<b> & c', 'x']]);
     await expect(page.locator('.ed-table td').first()).toHaveText('a<b> & c');
 
@@ -182,10 +180,8 @@ test.describe('table widget', () => {
       expect(widths).toHaveLength(2);
       widths.forEach((w, i) => expect(w).toBeCloseTo(drag.expected[i], 6));
       (await shownWidths(page)).forEach((w, i) => expect(w).toBeCloseTo(drag.expected[i], 0));
-      // The release notifies once at once and once after the quiet period; nothing is rebuilt.
-      expect(await notificationCount(page)).toBe(before + 1);
-      await quietPeriod(page);
-      expect(await notificationCount(page)).toBe(before + 2);
+      // The release notifies at once and again after the quiet period; nothing is rebuilt.
+      await expectNotifications(page, before, 'mouseup', ['now', 'quiet']);
       expect(await page.locator('.ed-table').evaluate((grid) => grid === (globalThis as any).gridBefore)).toBe(true);
       // The press neither put a caret in the cell nor selected anything.
       expect(await page.evaluate(() => String(getSelection()))).toBe('');
