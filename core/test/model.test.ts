@@ -14,6 +14,7 @@ import {
   writeStoredDocument,
   type Block,
 } from '../index';
+import { limitNesting } from '../nesting-limit';
 
 test('calloutColor: own colour, then variant, then amber', () => {
   const cases: [Partial<Block> | null, string][] = [
@@ -259,4 +260,19 @@ test('properties: project file and stored document give back every block member 
     }),
     { numRuns: 300 },
   );
+});
+
+test('limitNesting: only start tags deeper than 512, and their end tags, are left out', () => {
+  const deep = (open: string, close: string, depth: number, inner = 'x') => open.repeat(depth) + inner + close.repeat(depth);
+  const cases: [string, string][] = [
+    ['<b>x</b>'.repeat(1000), '<b>x</b>'.repeat(1000)],
+    ['<p>x<li>y<br>'.repeat(1000), '<p>x<li>y<br>'.repeat(1000)],
+    [deep('<b>', '</b>', 600), deep('<b>', '</b>', 512)],
+    [deep('<span title="a>b">', '</span>', 600), deep('<span title="a>b">', '</span>', 512)],
+    [deep("<i class='<x>'>", '</I>', 513), deep("<i class='<x>'>", '</I>', 512)],
+    ['<!--' + '<b>'.repeat(600) + '-->', '<!--' + '<b>'.repeat(600) + '-->'],
+    ['<div>'.repeat(600) + '</x>'.repeat(10) + 'y', '<div>'.repeat(512) + '</x>'.repeat(10) + 'y'],
+    ['<b>'.repeat(600) + '<i', '<b>'.repeat(512) + '<i'],
+  ];
+  for (const [html, limited] of cases) expect(limitNesting(html), html.slice(0, 40)).toBe(limited);
 });
