@@ -24,6 +24,7 @@ test('an empty store shows the sample and stores nothing until the first change'
   await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
   expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
   await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['H1', 'TEXT', 'CALLOUT', 'TABLE', 'CALLOUT']);
+  await expect(page.locator('.viewer .doc table')).toContainText('E\u00f6tv\u00f6s (E)');
   await page.waitForTimeout(300);
   expect(await stored(page)).toBeNull();
   // A restart without a change shows the sample again.
