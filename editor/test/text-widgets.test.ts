@@ -402,10 +402,16 @@ test.describe('colour dots', () => {
   });
 
   test('the callout dot recolours the callout when nothing inside it is selected, and leaves it when text is', async ({ page, openHarness }) => {
-    await openMediaEditor(openHarness, page, [{ id: 'b1', type: 'callout', html: 'alpha beta', variant: 'warn' }]);
+    await openMediaEditor(openHarness, page, [
+      { id: 'b1', type: 'callout', html: 'alpha beta', variant: 'warn' },
+      { id: 'b2', type: 'text', html: 'elsewhere' },
+    ]);
     const region = regionOf(page, 'b1', '.ed-callout');
     await expect(region).toHaveCSS('border-left-color', 'rgb(247, 129, 102)');
+    // Text selected in another block does not hold the callout's colour back.
+    await selectLast(page, regionOf(page, 'b2', '.ed-text'), 4);
     await clickDot(page, 'b1');
+    expect(await page.evaluate(() => document.getSelection()?.toString())).toBe('here');
     await chooseColor(page, '#10b981');
     expect((await blocksOf(page))[0].color).toBe('#10b981');
     await expect(region).toHaveCSS('border-left-color', 'rgb(16, 185, 129)');
