@@ -17,13 +17,20 @@
 // `host.pid` is the current host process, `host.root` the temp folder holding
 // data/, cache/, config/ and home/ (HOME), so tests can seed or inspect them.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+// The nearest folder above this file holding config/app.json (this file may also run bundled).
+function findRepoRoot(from: string): string {
+  for (let dir = from; ; dir = dirname(dir)) {
+    if (existsSync(join(dir, 'config/app.json'))) return dir;
+    if (dirname(dir) === dir) return resolve(from, '../../..');
+  }
+}
+export const repoRoot = findRepoRoot(dirname(fileURLToPath(import.meta.url)));
 export const automationBinary = join(repoRoot, 'build/slatewise-automation');
 export const shippedBinary = join(repoRoot, 'build/slatewise');
 export const pageUrl = 'slatewise://app/index.html';
@@ -179,6 +186,8 @@ async function startDriver(binary: string, env: NodeJS.ProcessEnv): Promise<Driv
 }
 
 async function stopDriver(driver: Driver, graceful: boolean): Promise<void> {
+  // The host's web and network processes follow it out; wait for them so nothing writes later.
+  const helpers = descendantPids(driver.hostPid);
   if (graceful) {
     await request(driver.base, 'DELETE', `/session/${driver.session}`).catch(() => {});
   }
@@ -187,7 +196,8 @@ async function stopDriver(driver: Driver, graceful: boolean): Promise<void> {
   driver.process.kill('SIGTERM');
   await Promise.race([exited, sleep(3000)]);
   if (driver.process.exitCode === null) driver.process.kill('SIGKILL');
-  for (let i = 0; i < 100 && alive(driver.hostPid); i++) await sleep(20);
+  for (let i = 0; i < 150 && [driver.hostPid, ...helpers].some(alive); i++) await sleep(20);
+  for (const pid of helpers) if (alive(pid)) process.kill(pid, 'SIGKILL');
 }
 
 export async function startHost(options: HostOptions = {}): Promise<HostSession> {
@@ -252,7 +262,6 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     async kill() {
       const current = live();
       driver = null;
-      process.kill(current.hostPid, 'SIGKILL');
       await stopDriver(current, false);
     },
     async restart() {
@@ -263,7 +272,7 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
       const current = driver;
       driver = null;
       if (current) await stopDriver(current, true);
-      rmSync(root, { recursive: true, force: true });
+      rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
     },
   };
   return session;
