@@ -8,7 +8,9 @@ const VOID_ELEMENTS: ReadonlySet<string> = new Set([
   'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr',
 ]);
 const RAW_TEXT_ELEMENTS: ReadonlySet<string> = new Set(['script', 'style', 'textarea', 'title', 'xmp', 'noscript', 'iframe', 'noembed', 'noframes']);
-const NAMED_REFERENCES: Readonly<Record<string, string>> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
+const NAMED_REFERENCES: ReadonlyMap<string, string> = new Map([
+  ['amp', '&'], ['lt', '<'], ['gt', '>'], ['quot', '"'], ['apos', "'"], ['nbsp', '\u00a0'],
+]);
 
 // Attribute text stops at "<" so that an unclosed tag costs one scan, not one per tag.
 const TAG = /<(\/?)([a-zA-Z][^\s/<>]*)((?:[^<>"']|"[^"]*"|'[^']*')*)>|<!--([\s\S]*?)(?:-->|$)/g;
@@ -17,15 +19,15 @@ const COLOR_DECLARATION = /(?:^|;)\s*color\s*:([^;]*)/i;
 
 function decode(text: string): string {
   return text.replace(/&(?:#(\d{1,7})|#[xX]([0-9a-fA-F]{1,6})|([a-zA-Z]+));?/g, (whole, dec?: string, hex?: string, name?: string) => {
-    if (name !== undefined) return NAMED_REFERENCES[name] ?? whole;
+    if (name !== undefined) return NAMED_REFERENCES.get(name) ?? whole;
     const code = dec !== undefined ? Number(dec) : parseInt(hex!, 16);
     return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff) ? String.fromCodePoint(code) : '\ufffd';
   });
 }
 
-const MARKERS: Readonly<Record<string, readonly [string, string]>> = {
-  strong: ['**', '**'], b: ['**', '**'], em: ['*', '*'], i: ['*', '*'], code: ['`', '`'],
-};
+const MARKERS: ReadonlyMap<string, readonly [string, string]> = new Map([
+  ['strong', ['**', '**']], ['b', ['**', '**']], ['em', ['*', '*']], ['i', ['*', '*']], ['code', ['`', '`']],
+]);
 
 /** Inline Markdown and plain text of an HTML fragment, read without a DOM. */
 export function fallbackFragment(html: string): { markdown: string; text: string } {
@@ -62,7 +64,7 @@ export function fallbackFragment(html: string): { markdown: string; text: string
       position = stop;
       TAG.lastIndex = stop;
     } else if (!VOID_ELEMENTS.has(name)) {
-      let markers = MARKERS[name] ?? ['', ''];
+      let markers = MARKERS.get(name) ?? (['', ''] as const);
       if (name === 'span') {
         const style = STYLE_ATTRIBUTE.exec(match[3]);
         const declaration = style ? COLOR_DECLARATION.exec(decode(style[1] ?? style[2] ?? style[3])) : null;

@@ -18,6 +18,7 @@ test('rich text readers without a DOM, on sanitiser-shaped input', () => {
     ['<b>a<i>b</i></b>', '**a*b***', 'ab'],
     ['x &amp; &lt;y&gt;&nbsp;&#65;&#x42;<!-- c -->', 'x & <y>\u00a0AB', 'x & <y>\u00a0AB'],
     ['<ul><li>a</li><li>b</li></ul><p>c</p>', 'abc', 'abc'],
+    ['<constructor>&constructor;&toString</constructor>', '&constructor;&toString', '&constructor;&toString'],
   ];
   for (const [html, markdown, text] of cases) {
     expect(richTextToMarkdown(html), html).toBe(markdown);
