@@ -76,6 +76,6 @@ const readColumnsGrid: BlockRule = (reader, at) => {
 };
 
 export const htmlFormRules: readonly NamedRule[] = [
-  { name: 'aligned image', read: readAlignedImage },
-  { name: 'columns grid', read: readColumnsGrid },
+  { name: 'aligned image', read: readAlignedImage, firsts: '<' },
+  { name: 'columns grid', read: readColumnsGrid, firsts: '<' },
 ];

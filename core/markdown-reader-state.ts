@@ -21,6 +21,8 @@ export type BlockRule = (reader: MarkdownReader, at: number) => number;
 export interface NamedRule {
   name: string;
   read: BlockRule;
+  /** The characters a trimmed line the rule takes can begin with ("" for blank lines only); absent: any line. */
+  firsts?: string;
 }
 
 export function flushParagraph(reader: MarkdownReader): void {

@@ -22,6 +22,20 @@ const blockRules: readonly NamedRule[] = [
   { name: 'paragraph', read: readParagraphLine },
 ];
 
+// Only the rules whose lines can begin with a line's first character are tried
+// for it, in the order of `blockRules`.
+const blankLineRules = blockRules.filter((rule) => rule.firsts === undefined || rule.firsts === '');
+const anyLineRules = blockRules.filter((rule) => rule.firsts === undefined);
+const rulesByFirst = new Map<string, readonly NamedRule[]>();
+for (const first of blockRules.flatMap((rule) => [...(rule.firsts ?? '')])) {
+  rulesByFirst.set(first, blockRules.filter((rule) => rule.firsts === undefined || rule.firsts.includes(first)));
+}
+
+function rulesFor(trimmedLine: string): readonly NamedRule[] {
+  if (trimmedLine === '') return blankLineRules;
+  return rulesByFirst.get(trimmedLine[0]) ?? anyLineRules;
+}
+
 export const FRONT_MATTER_LAST_LINE = 100;
 
 /** Front matter at the top (lines trimmed): the index of the first body line and the title, if any. */
@@ -60,7 +74,7 @@ export function parseMarkdown(text?: unknown): ParsedMarkdown {
   const frontMatter = readFrontMatter(reader.trimmed);
   let at = frontMatter.start;
   while (at < lines.length) {
-    for (const rule of blockRules) {
+    for (const rule of rulesFor(reader.trimmed[at])) {
       const consumed = rule.read(reader, at);
       if (consumed > 0) {
         at += consumed;

@@ -150,14 +150,14 @@ const readMarkdownImage: BlockRule = (reader, at) => {
 };
 
 export const markdownBlockRules: readonly NamedRule[] = [
-  { name: 'blank', read: readBlank },
-  { name: 'fenced code', read: readFencedCode },
-  { name: 'heading', read: readHeading },
-  { name: 'quote or callout', read: readQuoteOrCallout },
-  { name: 'todo', read: readTodo },
-  { name: 'bullet list', read: readBulletList },
-  { name: 'numbered list', read: readNumberedList },
-  { name: 'table', read: readTable },
-  { name: 'divider', read: readDivider },
-  { name: 'markdown image', read: readMarkdownImage },
+  { name: 'blank', read: readBlank, firsts: '' },
+  { name: 'fenced code', read: readFencedCode, firsts: '`' },
+  { name: 'heading', read: readHeading, firsts: '#' },
+  { name: 'quote or callout', read: readQuoteOrCallout, firsts: '>' },
+  { name: 'todo', read: readTodo, firsts: '-' },
+  { name: 'bullet list', read: readBulletList, firsts: '-*' },
+  { name: 'numbered list', read: readNumberedList, firsts: '0123456789' },
+  { name: 'table', read: readTable, firsts: '|' },
+  { name: 'divider', read: readDivider, firsts: '-*_' },
+  { name: 'markdown image', read: readMarkdownImage, firsts: '!' },
 ];
