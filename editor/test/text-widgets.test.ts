@@ -170,6 +170,25 @@ test.describe('heading', () => {
     await expect(region.locator('u')).toHaveCount(0);
   });
 
+  test('line breaks arriving in a one-line region become spaces, in the record and on screen', async ({ page, openHarness }) => {
+    await openMediaEditor(openHarness, page, [
+      { id: 'b1', type: 'heading', level: 1, text: 'a' },
+      { id: 'b2', type: 'todo', items: [{ text: 'c', done: false }] },
+    ]);
+    for (const [id, selector] of [['b1', '.ed-h'], ['b2', '.ed-todo-tx']]) {
+      const region = regionOf(page, id, selector);
+      await region.click();
+      await page.keyboard.press('End');
+      await page.keyboard.insertText('\nx\r\ny');
+      await expect(region).toHaveText(`${id === 'b1' ? 'a' : 'c'} x y`);
+      await page.keyboard.type('!');
+      await expect(region).toHaveText(`${id === 'b1' ? 'a' : 'c'} x y!`);
+    }
+    const [heading, todo] = await blocksOf(page);
+    expect(heading.text).toBe('a x y!');
+    expect(todo.items).toEqual([{ text: 'c x y!', done: false }]);
+  });
+
   const enterCases: { name: string; after: Block[]; ids: string[]; focus: string }[] = [
     { name: 'followed by an empty text block moves the focus there', after: [{ id: 'b2', type: 'text', html: '<br>' }], ids: ['b1', 'b2'], focus: 'b2' },
     { name: 'followed by a non-empty text block inserts one between', after: [{ id: 'b2', type: 'text', html: 'x' }], ids: ['b1', 'b3', 'b2'], focus: 'b3' },
