@@ -207,3 +207,53 @@ test('rendering pathological blocks finishes', async () => {
   });
   expect(mismatches).toEqual([]);
 });
+
+test('exportHtmlPage: the page looks as intended in Chromium', async ({ page }) => {
+  const doc: Document = {
+    title: 'Look',
+    blocks: [
+      block('heading', { level: 1, text: 'T' }),
+      block('callout', { color: '#123456', html: 'c' }),
+      block('code', { lang: 'js', code: 'const x = 1' }),
+      block('todo', { items: [{ text: 'd', done: true }] }),
+      block('table', { header: true, rows: [['a', 'b'], ['c', 'd']], colWidths: [25, 75] }),
+      block('image', { src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', width: 40 }),
+      block('columns', { count: 2, cells: [{ html: 'l' }, { html: 'r' }] }),
+    ],
+  };
+  await page.setContent(exportHtmlPage(doc));
+  const looks = await page.evaluate(() => {
+    const style = (selector: string, pseudo?: string) => getComputedStyle(document.querySelector(selector)!, pseudo);
+    const [th1, th2] = Array.from(document.querySelectorAll('th'), (th) => th.getBoundingClientRect().width);
+    return {
+      title: document.title,
+      scripts: document.scripts.length,
+      body: style('body').backgroundColor,
+      heading: style('h1').color,
+      callout: [style('.callout').borderLeftColor, style('.callout').borderLeftWidth, style('.callout').backgroundColor],
+      language: [style('pre.hl', '::before').content, style('pre.hl', '::before').textTransform],
+      keyword: style('.hl-k').color,
+      number: style('.hl-n').color,
+      done: style('li.done').textDecorationLine,
+      header: style('th').backgroundColor,
+      widthRatio: Math.round((th2 / th1) * 10) / 10,
+      image: style('img').maxWidth,
+      columns: style('.cols').gridTemplateColumns.split(' ').length,
+    };
+  });
+  expect(looks).toEqual({
+    title: 'Look',
+    scripts: 0,
+    body: 'rgb(11, 15, 23)',
+    heading: 'rgb(22, 163, 74)',
+    callout: ['rgb(18, 52, 86)', '3px', 'rgb(20, 29, 46)'],
+    language: ['"js"', 'uppercase'],
+    keyword: 'rgb(129, 140, 248)',
+    number: 'rgb(251, 191, 36)',
+    done: 'line-through',
+    header: 'rgb(27, 36, 54)',
+    widthRatio: 3,
+    image: '40%',
+    columns: 2,
+  });
+});
