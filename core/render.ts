@@ -84,6 +84,17 @@ function table(block: Fields): string {
   return `${out}</table>`;
 }
 
+function heading(block: Fields): string {
+  const level = headingLevel(block.level);
+  const color = escapeAttribute(text(block.color, '#16a34a'));
+  return `<h${level} style="color:${color};${alignStyle(block.align, 'left')}">${escapeHtml(text(block.text))}</h${level}>`;
+}
+
+function callout(block: Fields): string {
+  const color = escapeAttribute(text(calloutColor(block as Block), '#f59e0b'));
+  return `<div class="callout" style="border-left-color:${color};${alignStyle(block.align, 'left')}">${text(block.html)}</div>`;
+}
+
 function code(block: Fields): string {
   const lang = text(block.lang).toLowerCase();
   const source = text(block.code);
@@ -92,31 +103,33 @@ function code(block: Fields): string {
     : `<pre><code>${escapeHtml(source)}</code></pre>`;
 }
 
+function image(block: Fields): string {
+  const src = text(block.src);
+  return src ? imageMarkup(src, block.alt, block.width, block.align, { width: 70, align: 'left' }) : '';
+}
+
+function columns(block: Fields): string {
+  const n = columnCount(block.count);
+  const cells = list(block.cells).slice(0, n).map(columnCell).join('');
+  return `<div class="cols" style="grid-template-columns:repeat(${n},minmax(0,1fr))">${cells}</div>`;
+}
+
+function bulletedOrNumbered(block: Fields): string {
+  const tag = isSet(block.ordered) ? 'ol' : 'ul';
+  return `<${tag}>${list(block.items).map((item) => `<li>${text(item)}</li>`).join('')}</${tag}>`;
+}
+
 const renderers: ReadonlyMap<string, (block: Fields) => string> = new Map<string, (block: Fields) => string>([
-  ['heading', (b) => {
-    const level = headingLevel(b.level);
-    return `<h${level} style="color:${escapeAttribute(text(b.color, '#16a34a'))};${alignStyle(b.align, 'left')}">${escapeHtml(text(b.text))}</h${level}>`;
-  }],
+  ['heading', heading],
   ['text', (b) => `<p style="${alignStyle(b.align, 'left')}">${text(b.html)}</p>`],
-  ['callout', (b) =>
-    `<div class="callout" style="border-left-color:${escapeAttribute(text(calloutColor(b as Block), '#f59e0b'))};${alignStyle(b.align, 'left')}">${text(b.html)}</div>`],
+  ['callout', callout],
   ['quote', (b) => `<blockquote style="${alignStyle(b.align, 'left')}">${text(b.html)}</blockquote>`],
   ['todo', (b) => `<ul class="todo">${list(b.items).map(todoItem).join('')}</ul>`],
   ['code', code],
   ['divider', () => '<hr>'],
-  ['image', (b) => {
-    const src = text(b.src);
-    return src ? imageMarkup(src, b.alt, b.width, b.align, { width: 70, align: 'left' }) : '';
-  }],
-  ['columns', (b) => {
-    const n = columnCount(b.count);
-    const cells = list(b.cells).slice(0, n).map(columnCell).join('');
-    return `<div class="cols" style="grid-template-columns:repeat(${n},minmax(0,1fr))">${cells}</div>`;
-  }],
-  ['list', (b) => {
-    const tag = isSet(b.ordered) ? 'ol' : 'ul';
-    return `<${tag}>${list(b.items).map((item) => `<li>${text(item)}</li>`).join('')}</${tag}>`;
-  }],
+  ['image', image],
+  ['columns', columns],
+  ['list', bulletedOrNumbered],
   ['table', table],
 ]);
 
