@@ -40,7 +40,7 @@ const exportStyleLines: readonly (readonly Rule[])[] = [
   ],
 ];
 
-export const exportStyleSheet: string = exportStyleLines
+const exportStyleSheet: string = exportStyleLines
   .map((rules) => rules.map(([selector, declarations]) => `${selector}{${declarations.join(';')}}`).join(''))
   .join('\n');
 

@@ -9,5 +9,5 @@ export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocum
 export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
 export { blocksToMarkdown, calloutKindForColor } from './markdown-writer';
 export { renderBlockHtml } from './render';
-export { exportHtmlPage, exportStyleSheet } from './export-page';
+export { exportHtmlPage } from './export-page';
 export { highlightCode } from './highlight';
