@@ -234,6 +234,13 @@ test('reader: every block gets a fresh reader id, in document order, unique acro
   expect(first.map((block) => block.type)).toEqual(['text', 'heading', 'list', 'divider']);
 });
 
+test('reader: every block begins with its id and type, as project files write them', () => {
+  const md = ['# h', 'p', '> q', '', '> [!tip]', '', '- [ ] t', '- l', '', '1. n', '| a |', '|---|', '```', 'c', '```', '---', '![a](s)'].join('\n');
+  const blocks = parseMarkdown(md).blocks;
+  expect(blocks.map((block) => block.type)).toEqual(['heading', 'text', 'quote', 'callout', 'todo', 'list', 'list', 'table', 'code', 'divider', 'image']);
+  for (const block of blocks) expect(Object.keys(block).slice(0, 2)).toEqual(['id', 'type']);
+});
+
 // Linear forms that a careless reader would rescan: each must simply finish.
 const pathological: { name: string; input: string; types: (types: string[]) => void }[] = [
   { name: 'a 1 MB line', input: 'word '.repeat(200_000), types: (t) => expect(t).toEqual(['text']) },
