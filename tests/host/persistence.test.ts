@@ -1,8 +1,8 @@
 // What outlives the process: the document store, the Secret Service token; and a second instance.
 import { test, expect } from '@playwright/test';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startHost, type HostSession } from './support/host-session';
+import { descendantPids, sleep, startHost, type HostSession } from './support/host-session';
 import { startSecretService } from './support/secret-service';
 import { findMainWindow } from './support/x-window';
 
@@ -73,5 +73,34 @@ test('the session token round-trips through the Secret Service and survives a re
   } finally {
     await host.close();
     await secrets.stop();
+  }
+});
+
+// WebDriver drops its session when the page's process dies, so the new page is seen from outside:
+// without the reload nothing would start a new web process.
+test('a killed web process is replaced by a fresh page load', async () => {
+  const host = await startHost();
+  const webProcesses = () =>
+    descendantPids(host.pid).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
+      } catch {
+        return false;
+      }
+    });
+  try {
+    await host.waitForPage();
+    const [first] = webProcesses();
+    expect(first).toBeDefined();
+    process.kill(first, 'SIGKILL');
+    let replacement: number | undefined;
+    for (let i = 0; i < 200 && !replacement; i++) {
+      await sleep(100);
+      replacement = webProcesses().find((pid) => pid !== first);
+    }
+    expect(replacement).toBeDefined();
+    expect(findMainWindow(host.pid)).not.toBeNull();
+  } finally {
+    await host.close();
   }
 });
