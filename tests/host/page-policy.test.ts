@@ -1,10 +1,12 @@
 // The page as the host serves it: private origin, the policy in force, navigation kept on the page.
 import { test, expect } from '@playwright/test';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, sleep, startHost, type HostSession } from './support/host-session';
 import { startRecorder, type Recorder } from './support/http-recorder';
 
+const digest = (text: string) => createHash('sha256').update(text).digest('base64');
 const builtPage = readFileSync(join(repoRoot, 'build/page/index.html'), 'utf8');
 const builtPolicy = readFileSync(join(repoRoot, 'build/page/policy.txt'), 'utf8');
 
@@ -29,7 +31,7 @@ test('the page comes from the private origin, exactly as built, with the policy'
   const page = await host.executeAsync<any>(fetchInPage, '/index.html');
   expect(page.status).toBe(200);
   expect(page.type).toBe('text/html');
-  expect(page.body).toBe(builtPage);
+  expect(digest(page.body)).toBe(digest(builtPage));
   expect(page.policy).toBe(builtPolicy);
 });
 

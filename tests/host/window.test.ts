@@ -17,6 +17,7 @@ test.describe('window main', () => {
 
   test('opens centred at 1280 x 832 with its title, role and class', async () => {
     expect(await host.execute('return [innerWidth, innerHeight]')).toEqual([1280, 832]);
+    expect(await host.execute('return [document.visibilityState, document.hasFocus()]')).toEqual(['visible', true]);
     const screen = await host.execute<number[]>('return [screen.width, screen.height]');
     const rect = await host.windowRect();
     expect(rect).toEqual({ x: (screen[0] - 1280) / 2, y: (screen[1] - 832) / 2, width: 1280, height: 832 });
