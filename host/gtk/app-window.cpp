@@ -40,9 +40,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   auto answer = route_scheme_request(method ? method : "GET", webkit_uri_scheme_request_get_uri(request));
 
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
   g_bytes_unref(bytes);
@@ -184,6 +182,8 @@ int run_app(const RunOptions& options) {
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   webkit_web_context_register_uri_scheme(context.get(), std::string(config::scheme).c_str(), serve_scheme_request,
                                          nullptr, nullptr);
+  // Misspellings are marked in editable regions, as in the other platform's web view.
+  webkit_web_context_set_spell_checking_enabled(context.get(), TRUE);
   g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
   if (options.allow_automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);

@@ -2,33 +2,33 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 #include "gobject-ptr.h"
 
 namespace slatewise::gtk {
 
 namespace {
 
-BridgeReply* hold(BridgeReply reply) { return new BridgeReply(std::move(reply)); }
+// A reply travelling through a GIO callback; the callback adopts it again.
+struct PendingReply {
+  BridgeReply reply;
+  std::string failure;
+};
 
-void answer(gpointer data, GError* raw_error, std::string_view what) {
-  std::unique_ptr<BridgeReply> reply(static_cast<BridgeReply*>(data));
-  GErrorPtr error(raw_error);
-  if (error) return (*reply)(Error{std::string(what) + ": " + error->message});
-  (*reply)(std::string("null"));
-}
-
-void launch_default(const std::string& uri, BridgeReply reply, const char* what) {
+void launch_default(const std::string& uri, BridgeReply reply, std::string failure) {
+  auto pending = std::make_unique<PendingReply>(PendingReply{std::move(reply), std::move(failure)});
   g_app_info_launch_default_for_uri_async(
       uri.c_str(), nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
-        g_app_info_launch_default_for_uri_finish(result, &error);
-        auto* held = static_cast<std::pair<BridgeReply*, const char*>*>(data);
-        auto [reply, label] = *held;
-        delete held;
-        answer(reply, error, label);
+        std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+        GError* raw = nullptr;
+        g_app_info_launch_default_for_uri_finish(result, &raw);
+        GErrorPtr error(raw);
+        if (error) return pending->reply(Error{pending->failure + ": " + error->message});
+        pending->reply(std::string("null"));
       },
-      new std::pair<BridgeReply*, const char*>(hold(std::move(reply)), what));
+      pending.release());
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void reveal_in_file_manager(const std::string& path, BridgeReply reply) {
     std::string uri;
     std::string parent_uri;
   };
-  auto* pending = new Pending{std::move(reply), uri.get(), parent_uri.get()};
+  auto pending = std::make_unique<Pending>(Pending{std::move(reply), uri.get(), parent_uri.get()});
   g_bus_get(
       G_BUS_TYPE_SESSION, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
@@ -79,7 +79,7 @@ void reveal_in_file_manager(const std::string& path, BridgeReply reply) {
             },
             pending.release());
       },
-      pending);
+      pending.release());
 }
 
 }  // namespace slatewise::gtk

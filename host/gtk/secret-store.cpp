@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
+
 #include "app-config.h"
 #include "gobject-ptr.h"
 #include "json.h"
@@ -25,8 +27,8 @@ const char* application() {
   return id.c_str();
 }
 
-// Carries the page's reply through a libsecret callback.
-BridgeReply* hold(BridgeReply reply) { return new BridgeReply(std::move(reply)); }
+// Carries the page's reply through a libsecret callback, which adopts it again in finish().
+gpointer hold(BridgeReply reply) { return std::make_unique<BridgeReply>(std::move(reply)).release(); }
 
 void finish(gpointer data, GError* raw_error, Result<std::string> success) {
   std::unique_ptr<BridgeReply> reply(static_cast<BridgeReply*>(data));
