@@ -9,7 +9,7 @@ import { isEmptyTextBlock } from './empty-text-block';
 import { newBlockFields, type AddBlockOptions } from './new-block';
 import { createPickers, openPicker, readImageFile } from './pickers';
 import { readSelection, type SelectionRecord } from './selection-record';
-import { renderView } from './view-render';
+import { createViewRenderer } from './view-render';
 import type { WidgetContext } from './widget-context';
 import { bodyWidgets } from './widgets';
 
@@ -111,19 +111,17 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       }
     }
   };
-  const refreshView = (): void => {
-    view.innerHTML = renderView(blocks);
-  };
+  const viewRenderer = createViewRenderer(view);
+  const refreshView = (): void => viewRenderer.refresh(blocks);
   const rebuild = (): void => {
-    const scrollTop = list.scrollTop;
     recordOf = new WeakMap();
     const widgets = blocks.map((block) => {
       const widget = buildBlockWidget(block, bodyWidgets[block.type], ctx);
       recordOf.set(widget, block);
       return widget;
     });
+    // Replaced in one step, so the list keeps its scroll position.
     list.replaceChildren(...widgets);
-    list.scrollTop = scrollTop;
   };
   const commit = (): void => {
     if (destroyed) return;

@@ -1,5 +1,5 @@
 // Harness entry: one BlockEditor on #app, with globalThis.initialDoc if a test set it.
-import type { Document } from '../../core';
+import { renderBlockHtml, type Document } from '../../core';
 import { BlockEditor } from '../../editor';
 
 interface HarnessGlobals {
@@ -14,3 +14,5 @@ const editor = BlockEditor(document.getElementById('app')!, { initialDoc: global
 editor.onChange((blocks) => notifications.push({ at: performance.now(), count: blocks.length }));
 globals.editor = editor;
 globals.notifications = notifications;
+// For tests that compare the view with a plain render of the blocks.
+(globalThis as unknown as { renderBlockHtml: typeof renderBlockHtml }).renderBlockHtml = renderBlockHtml;
