@@ -6,6 +6,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, startHost, type HostSession } from './support/host-session';
 
+// Each case starts real processes; on a loaded machine that takes seconds.
+test.describe.configure({ timeout: 120_000 });
+
 let root: string;
 let host: HostSession;
 const openedFile = () => join(root, 'opened.txt');

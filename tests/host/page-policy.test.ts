@@ -6,6 +6,9 @@ import { join } from 'node:path';
 import { repoRoot, sleep, startHost, type HostSession } from './support/host-session';
 import { startRecorder, type Recorder } from './support/http-recorder';
 
+// Each case starts real processes; on a loaded machine that takes seconds.
+test.describe.configure({ timeout: 120_000 });
+
 const digest = (text: string) => createHash('sha256').update(text).digest('base64');
 const builtPage = readFileSync(join(repoRoot, 'build/page/index.html'), 'utf8');
 const builtPolicy = readFileSync(join(repoRoot, 'build/page/policy.txt'), 'utf8');

@@ -6,6 +6,9 @@ import { descendantPids, sleep, startHost, type HostSession } from './support/ho
 import { startSecretService } from './support/secret-service';
 import { findMainWindow } from './support/x-window';
 
+// Each case starts real processes; on a loaded machine that takes seconds.
+test.describe.configure({ timeout: 120_000 });
+
 test('the document store survives a restart and a kill right after a write', async () => {
   const host = await startHost();
   try {

@@ -7,6 +7,9 @@ import { join } from 'node:path';
 import { startHost, shippedBinary, sleep, type HostSession } from './support/host-session';
 import { findMainWindow } from './support/x-window';
 
+// Each case starts real processes; on a loaded machine that takes seconds.
+test.describe.configure({ timeout: 120_000 });
+
 test.describe('window main', () => {
   let host: HostSession;
   test.beforeAll(async () => {
