@@ -109,10 +109,11 @@ export function descendantPids(pid: number): number[] {
   return all;
 }
 
+// Running, and not merely a zombie waiting for its parent.
 function alive(pid: number): boolean {
   try {
-    process.kill(pid, 0);
-    return true;
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat[stat.lastIndexOf(')') + 2] !== 'Z';
   } catch {
     return false;
   }
@@ -215,7 +216,13 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     ...options.env,
   };
 
-  let driver: Driver | null = await startDriver(binary, env);
+  let driver: Driver | null;
+  try {
+    driver = await startDriver(binary, env);
+  } catch (error) {
+    rmSync(root, { recursive: true, force: true });
+    throw error;
+  }
   const live = () => {
     if (!driver) throw new Error('the host is not running');
     return driver;
