@@ -129,27 +129,37 @@ export function calloutColor(block: Partial<Block> | null | undefined): string {
 // The reader's counter belongs to the running program and is never reset, so ids
 // from different reads, pastes and opens never meet.
 let importedIdCounter = 0;
-const ID_ALPHABET = '0123456789abcdefghijklmnopqrstuvwxyz';
+// 36^4 values make the four characters; 2557 * 36^4 is the largest multiple of it
+// that fits 32 bits, and rejecting draws above it keeps the characters uniform.
+const ID_SUFFIX_VALUES = 36 ** 4;
+const ID_DRAW_LIMIT = Math.floor(2 ** 32 / ID_SUFFIX_VALUES) * ID_SUFFIX_VALUES;
 
-function randomIdCharacters(count: number): string {
-  const values = new Uint8Array(count);
-  const crypto = (globalThis as { crypto?: { getRandomValues?: (a: Uint8Array) => Uint8Array } }).crypto;
-  if (crypto?.getRandomValues) crypto.getRandomValues(values);
-  else for (let i = 0; i < count; i++) values[i] = Math.floor(Math.random() * 256);
-  let text = '';
-  // 252 is the largest multiple of 36 below 256; rejecting above it keeps the characters uniform.
-  for (let i = 0; i < count; i++) {
-    let value = values[i];
-    while (value >= 252) value = Math.floor(Math.random() * 252);
-    text += ID_ALPHABET[value % 36];
+// One call to the random source per 1,024 draws rather than one per id: a read of a
+// large file asks for tens of thousands of ids.
+const idDraws = new Uint32Array(1024);
+let idDrawsUsed = idDraws.length;
+
+function nextIdDraw(): number {
+  if (idDrawsUsed === idDraws.length) {
+    const crypto = (globalThis as { crypto?: { getRandomValues?: (a: Uint32Array) => Uint32Array } }).crypto;
+    if (crypto?.getRandomValues) crypto.getRandomValues(idDraws);
+    else for (let i = 0; i < idDraws.length; i++) idDraws[i] = Math.floor(Math.random() * 2 ** 32);
+    idDrawsUsed = 0;
   }
-  return text;
+  return idDraws[idDrawsUsed++];
+}
+
+function randomIdSuffix(): string {
+  let value = nextIdDraw();
+  while (value >= ID_DRAW_LIMIT) value = nextIdDraw();
+  // Base 36 writes the digits 0-9a-z, the id alphabet.
+  return (value % ID_SUFFIX_VALUES).toString(36).padStart(4, '0');
 }
 
 /** The Markdown reader's block id: "m", a base-36 counter, four random characters. */
 export function newImportedBlockId(): string {
   importedIdCounter += 1;
-  return `m${importedIdCounter.toString(36)}${randomIdCharacters(4)}`;
+  return `m${importedIdCounter.toString(36)}${randomIdSuffix()}`;
 }
 
 /**
