@@ -1,6 +1,7 @@
 // Start-up of the real host under Xvfb: process start to the page's load event (median of 5),
 // and peak memory summed over the host and every process under it (web, network).
-// Run after scripts/build.sh: node bench/host-start.mjs
+// The automation build is measured, since WebKitWebDriver is how the load event is read.
+// Run after scripts/build.sh: node bench/host-start.mjs (BENCH_DETAIL=1 adds each run's navigation timing)
 import * as esbuild from 'esbuild';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -77,7 +78,15 @@ for (let run = 0; run < RUNS; run++) {
       'const n = performance.getEntriesByType("navigation")[0]; return performance.timeOrigin + n.loadEventStart',
     );
     const startMs = loadEpochMs - processStartEpochMs(host.pid);
-    if (process.env.BENCH_DETAIL) console.log(await host.execute('const n = performance.getEntriesByType("navigation")[0]; return JSON.stringify({origin: performance.timeOrigin - arguments[0], req: n.requestStart, resp: n.responseEnd, inter: n.domInteractive, dcl: n.domContentLoadedEventEnd, load: n.loadEventStart})', processStartEpochMs(host.pid)));
+    if (process.env.BENCH_DETAIL) {
+      const timing = await host.execute(
+        `const n = performance.getEntriesByType('navigation')[0];
+         return { navigationStart: performance.timeOrigin - arguments[0], responseEnd: n.responseEnd,
+                  domInteractive: n.domInteractive, loadEventStart: n.loadEventStart };`,
+        processStartEpochMs(host.pid),
+      );
+      console.log(JSON.stringify(timing));
+    }
     await sleep(2000); // the page settles: editor built, first paint done
     sampling = false;
     await sampler;
