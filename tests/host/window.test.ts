@@ -52,15 +52,22 @@ test.describe('window main', () => {
   });
 
   test('keyboard zoom is off', async () => {
-    await host.execute('document.getElementById("docTitle").focus()');
+    await host.click('#docTitle');
     for (const key of ['=', '+', '-', '0']) {
       const ctrl = '\uE009';
       await host.perform([
         { type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: ctrl }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: ctrl }] },
       ]);
     }
+    // The same keyboard path reaches the page: plain keys type.
+    await host.execute('document.getElementById("docTitle").value = ""');
+    await host.typeInto('#docTitle', 'a=b');
     await sleep(200);
-    expect(await host.execute('return [innerWidth, devicePixelRatio]')).toEqual([1280, 1]);
+    expect(await host.execute('return [innerWidth, devicePixelRatio, document.getElementById("docTitle").value]')).toEqual([
+      1280,
+      1,
+      'a=b',
+    ]);
   });
 });
 

@@ -8,6 +8,8 @@
 //   await host.windowRect(); await host.setWindowRect({ width: 500 });
 //   await host.screenshot();                          // PNG bytes
 //   await host.perform([{ type: 'key', id: 'kb', actions: [...] }]);  // WebDriver input actions
+//   await host.click('#app .ed-text');                // real pointer click on the first match
+//   await host.typeInto('#app .ed-text', 'x');        // real key presses into the first match
 //   await host.kill();                                // SIGKILL of the host process, no goodbye
 //   await host.restart();                             // same folders and environment, new process
 //   await host.close();                               // ends everything, removes the temp folders
@@ -62,6 +64,8 @@ export interface HostSession {
   setWindowRect(rect: Partial<Rect>): Promise<Rect>;
   screenshot(): Promise<Buffer>;
   perform(actions: unknown[]): Promise<void>;
+  click(selector: string): Promise<void>;
+  typeInto(selector: string, text: string): Promise<void>;
   kill(): Promise<void>;
   restart(): Promise<void>;
   close(): Promise<void>;
@@ -230,6 +234,12 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
   const call = (method: string, path: string, body?: unknown) =>
     request(live().base, method, `/session/${live().session}${path}`, body);
 
+  const findElement = async (selector: string): Promise<string> => {
+    const found = await call('POST', '/element', { using: 'css selector', value: selector });
+    // The element reference is the object's one member (its key differs between drivers).
+    return Object.values(found as Record<string, string>)[0];
+  };
+
   const session: HostSession = {
     root,
     dataHome,
@@ -262,6 +272,12 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     windowRect: () => call('GET', '/window/rect'),
     setWindowRect: (rect) => call('POST', '/window/rect', rect),
     screenshot: async () => Buffer.from(await call('GET', '/screenshot'), 'base64'),
+    click: async (selector) => {
+      await call('POST', `/element/${await findElement(selector)}/click`, {});
+    },
+    typeInto: async (selector, text) => {
+      await call('POST', `/element/${await findElement(selector)}/value`, { text });
+    },
     perform: async (actions) => {
       await call('POST', '/actions', { actions });
       await call('DELETE', '/actions');
