@@ -36,15 +36,25 @@ export function reportFault(error: unknown): void {
   else console.error(error);
 }
 
+// Cloned for every widget: one clone is much cheaper than building the chrome anew.
+let chromePrototype: HTMLElement | null = null;
+
+function chrome(): HTMLElement {
+  if (!chromePrototype) {
+    chromePrototype = element('div', 'block');
+    const del = element('button', 'del', '\u00d7', 'Delete block');
+    del.type = 'button';
+    chromePrototype.append(element('div', 'handle', '\u283f', 'Drag to reorder'), element('div', 'tag'), del);
+  }
+  return chromePrototype.cloneNode(true) as HTMLElement;
+}
+
 /** One block widget: handle, type tag, delete button and the type's body. */
 export function buildBlockWidget(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): HTMLElement {
-  const root = element('div', 'block');
+  const root = chrome();
   root.dataset.id = block.id;
   root.dataset.type = typeof block.type === 'string' ? block.type : '';
-  const handle = element('div', 'handle', '\u283f', 'Drag to reorder');
-  const tag = element('div', 'tag', tagText(block));
-  const del = element('button', 'del', '\u00d7', 'Delete block');
-  del.type = 'button';
-  root.append(handle, tag, del, buildBody(block, widget, ctx));
+  root.children[1].textContent = tagText(block);
+  root.append(buildBody(block, widget, ctx));
   return root;
 }

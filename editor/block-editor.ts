@@ -74,6 +74,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
 
   container.classList.add(EDITOR_ROOT_CLASS, 'mode-edit');
   const list = element('div', 'edit-list');
+  list.tabIndex = -1;
   const viewer = element('div', 'viewer');
   const view = element('div', 'doc');
   viewer.append(view);
@@ -114,6 +115,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const viewRenderer = createViewRenderer(view);
   const refreshView = (): void => viewRenderer.refresh(blocks);
   const rebuild = (): void => {
+    const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
     const widgets = blocks.map((block) => {
       const widget = buildBlockWidget(block, bodyWidgets[block.type], ctx);
@@ -122,6 +124,9 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     });
     // Replaced in one step, so the list keeps its scroll position.
     list.replaceChildren(...widgets);
+    // The caret is gone with the old widgets, but the editor keeps the input focus,
+    // so the Ctrl keys go on adding blocks.
+    if (hadFocus) list.focus({ preventScroll: true });
   };
   const commit = (): void => {
     if (destroyed) return;

@@ -137,16 +137,18 @@ test.describe('keys', () => {
     { key: 'Control+k', type: 'todo', tag: 'TODO' },
     { key: 'Control+D', type: 'divider', tag: 'DIVIDER' },
   ];
-  test('Ctrl catalogue keys inside the editor add blocks', async ({ openHarness, page }) => {
+  test('Ctrl catalogue keys inside the editor add blocks, one after another', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, doc);
+    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
     for (const [i, c] of keyCases.entries()) {
-      await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
       await page.keyboard.press(c.key);
       const last = await page.evaluate(() => (globalThis as any).editor.getBlocks().at(-1));
       expect(last).toMatchObject({ id: `b${i + 2}`, type: c.type, ...c.extra });
       await expect(page.locator('.edit-list > .block').last().locator('> .tag')).toHaveText(c.tag);
     }
-    // The text in the focused region was not touched by any of the keys.
+    // The focus stays in the editor (a divider has no region to take it).
+    expect(await page.evaluate(() => document.querySelector('#app')!.contains(document.activeElement))).toBe(true);
+    // The text in the first region was not touched by any of the keys.
     await expect(widget(page, 'b1').locator('.ed-text')).toHaveText('one');
   });
 
@@ -172,6 +174,8 @@ test.describe('keys', () => {
     await openEditor(openHarness, page, doc);
     await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
     const chooser = page.waitForEvent('filechooser');
+    // One round trip, so the chooser is intercepted before the key arrives.
+    await page.evaluate(() => 0);
     await page.keyboard.press('Control+j');
     expect((await chooser).element()).toBeTruthy();
     expect(await idsIn(page)).toEqual(['b1']);
