@@ -53,6 +53,21 @@ function blocksOf(doc: Partial<Document> | null | undefined): unknown[] {
   return doc && Array.isArray(doc.blocks) ? doc.blocks : [];
 }
 
+// Without spreading: a pasted or generated document may hold more blocks than a
+// call can take arguments.
+function spliceBlocks(list: Block[], at: number, remove: number, items: readonly Block[]): void {
+  const tail = list.splice(at);
+  tail.splice(0, remove);
+  for (const item of items) list.push(item);
+  for (const item of tail) list.push(item);
+}
+
+function fragmentOf(nodes: readonly Node[]): DocumentFragment {
+  const fragment = document.createDocumentFragment();
+  for (const node of nodes) fragment.appendChild(node);
+  return fragment;
+}
+
 function element(tag: string, className: string): HTMLElement {
   const node = document.createElement(tag);
   node.className = className;
@@ -123,7 +138,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       return widget;
     });
     // Replaced in one step, so the list keeps its scroll position.
-    list.replaceChildren(...widgets);
+    list.replaceChildren(fragmentOf(widgets));
     // The caret is gone with the old widgets, but the editor keeps the input focus,
     // so the Ctrl keys go on adding blocks.
     if (hadFocus) list.focus({ preventScroll: true });
@@ -286,7 +301,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     const taken = new Set(blocks.filter((block) => !removed.includes(block)).map((block) => block.id));
     const prepared = keepId === undefined ? incoming : incoming.map((block) => (block && typeof block === 'object' && !block.id ? { ...block, id: keepId } : block));
     const admitted = admitBlocks(prepared, taken, counter);
-    blocks.splice(from, to - from + 1, ...admitted);
+    spliceBlocks(blocks, from, to - from + 1, admitted);
     commit();
   };
 
@@ -317,7 +332,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       const anchor = typeof anchorId === 'string' ? indexOf(anchorId) : -1;
       const at = anchor >= 0 ? anchor + 1 : blocks.length;
       const admitted = admitBlocks(Array.isArray(incoming) ? incoming : [], new Set(blocks.map((block) => block.id)), counter);
-      blocks.splice(at, 0, ...admitted);
+      spliceBlocks(blocks, at, 0, admitted);
       commit();
     },
     replaceBlock: (id, block) => {

@@ -42,7 +42,9 @@ export function createViewRenderer(view: HTMLElement): ViewRenderer {
 
   const renderAll = (htmls: string[]): void => {
     shown = htmls.map((html, i) => make(html, i === 0));
-    view.replaceChildren(...shown.flatMap(unitNodes));
+    const fragment = doc.createDocumentFragment();
+    for (const node of shown.flatMap(unitNodes)) fragment.appendChild(node);
+    view.replaceChildren(fragment);
   };
 
   // Replaces the run between the unchanged head and tail; false when the view was
@@ -78,7 +80,7 @@ export function createViewRenderer(view: HTMLElement): ViewRenderer {
         view.insertBefore(next.separator, tailNodes[0] ?? null);
       }
     }
-    shown = [...shown.slice(0, start), ...added, ...tail];
+    shown = shown.slice(0, start).concat(added, tail);
     return true;
   };
 

@@ -50,8 +50,8 @@ test.describe('id allocation', () => {
     expect(await page.evaluate(() => (globalThis as any).editor.getBlocks())).toEqual([{ id: 'b1', type: 'list', ordered: false, items: ['item'] }]);
   });
 
-  test('repeated and missing ids of a loaded document become fresh ids', async ({ openHarness, page }) => {
-    await openEditor(openHarness, page, docOf({ id: 'b3', type: 'text' }, { id: 'b3', type: 'quote' }, { type: 'divider' }, { id: '', type: 'code' }));
+  test('repeated and missing ids of a loaded document become fresh ids; entries that are not blocks are dropped', async ({ openHarness, page }) => {
+    await openEditor(openHarness, page, docOf({ id: 'b3', type: 'text' }, null as unknown as Block, { id: 'b3', type: 'quote' }, { type: 'divider' }, 5 as unknown as Block, { id: '', type: 'code' }));
     expect(await idsIn(page)).toEqual(['b3', 'b4', 'b5', 'b6']);
     expect(await widgetIds(page)).toEqual(['b3', 'b4', 'b5', 'b6']);
     expect(await page.evaluate(() => (globalThis as any).editor.getBlocks().map((b: Block) => b.type))).toEqual(['text', 'quote', 'divider', 'code']);
