@@ -23,7 +23,8 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: strin
 function buildBody(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): HTMLElement {
   if (widget) {
     try {
-      return widget(block, ctx);
+      const body: unknown = widget(block, ctx);
+      if (body instanceof HTMLElement) return body;
     } catch (error) {
       reportFault(error);
     }

@@ -133,7 +133,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
     const widgets = blocks.map((block) => {
-      const widget = buildBlockWidget(block, bodyWidgets[block.type], ctx);
+      const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
+      const widget = buildBlockWidget(block, body, ctx);
       recordOf.set(widget, block);
       return widget;
     });

@@ -100,18 +100,23 @@ test.describe('creation defaults', () => {
   });
 
   test('chrome: handle, tag and delete button with their tooltips; unknown types get an empty body', async ({ openHarness, page }) => {
-    await openEditor(openHarness, page, docOf({ id: 'b1', type: 'mystery', html: 'x' }, { id: 'b2' } as Partial<Block>, { id: 'b3', type: 'text', html: 5 as unknown as string, align: ['x'] as unknown as string }));
+    await openEditor(openHarness, page, docOf({ id: 'b1', type: 'mystery', html: 'x' }, { id: 'b2' } as Partial<Block>, { id: 'b3', type: 'text', html: 5 as unknown as string, align: ['x'] as unknown as string }, { id: 'b4', type: 'constructor' }, { id: 'b5', type: 'toString' }));
     const widget = page.locator('.edit-list > .block[data-id="b1"]');
     await expect(widget.locator('> .handle')).toHaveText('\u283f');
     await expect(widget.locator('> .handle')).toHaveAttribute('title', 'Drag to reorder');
     await expect(widget.locator('> .del')).toHaveText('\u00d7');
     await expect(widget.locator('> .del')).toHaveAttribute('title', 'Delete block');
-    await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['MYSTERY', 'BLOCK', 'TEXT']);
-    await expect(widget.locator('[contenteditable]')).toHaveCount(0);
+    await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['MYSTERY', 'BLOCK', 'TEXT', 'CONSTRUCTOR', 'TOSTRING']);
+    // Unknown types, names of object members included, get an empty body.
+    for (const id of ['b1', 'b2', 'b4', 'b5']) {
+      const block = page.locator(`.edit-list > .block[data-id="${id}"]`);
+      await expect(block).toHaveText(/^\u283f[A-Z]*\u00d7$/);
+      expect(await block.evaluate((node) => node.children.length)).toBe(4);
+    }
     // A block of an unknown type can still be deleted.
     await widget.hover();
     await widget.locator('> .del').click();
-    expect(await idsIn(page)).toEqual(['b2', 'b3']);
+    expect(await idsIn(page)).toEqual(['b2', 'b3', 'b4', 'b5']);
   });
 });
 
