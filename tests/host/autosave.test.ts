@@ -9,52 +9,33 @@ test.beforeEach(async () => {
 });
 test.afterEach(async () => host?.close());
 
-async function typeKeys(text: string): Promise<void> {
-  const actions = [...text].flatMap((key) => [
-    { type: 'keyDown', value: key },
-    { type: 'keyUp', value: key },
-  ]);
-  await host.perform([{ type: 'key', id: 'kb', actions }]);
-}
-
-// Caret at the end of the sample's text block (b2).
-const focusTextEnd = `
-  const region = document.querySelector('.edit-list > .block[data-id="b2"] .ed-text');
-  region.focus();
-  const range = document.createRange();
-  range.selectNodeContents(region);
-  range.collapse(false);
-  getSelection().removeAllRanges();
-  getSelection().addRange(range);`;
-
 const textOfB2 = `return document.querySelector('.edit-list > .block[data-id="b2"] .ed-text').textContent`;
 
 test('a typed character stored after the quiet period survives SIGKILL and restart', async () => {
   expect(await host.execute('return document.querySelectorAll(".edit-list > .block").length')).toBe(5);
   expect(await host.execute('return localStorage.getItem("quillory")')).toBeNull();
-  await host.execute(focusTextEnd);
-  await typeKeys('Z');
-  expect(await host.execute<string>(textOfB2)).toMatch(/data quality\.Z$/);
+  await host.typeInto('.edit-list > .block[data-id="b2"] .ed-text', 'Z');
+  expect(await host.execute<string>(textOfB2)).toMatch(/^ZA plain overview.*data quality\.$/);
   await sleep(200);
   await host.kill();
   await host.restart();
   await host.waitForPage();
-  expect(await host.execute<string>(textOfB2)).toMatch(/data quality\.Z$/);
+  expect(await host.execute<string>(textOfB2)).toMatch(/^ZA plain overview.*data quality\.$/);
   expect(await host.execute('return document.getElementById("docTitle").value')).toBe('Gravity Data Principles - Technician Summary');
 });
 
 test('structural changes and title edits are stored at once', async () => {
-  await host.execute(focusTextEnd);
+  await host.click('.edit-list > .block[data-id="b2"] .ed-text');
   // Ctrl+D adds a divider; a title keystroke follows; the kill comes without any pause.
+  const ctrl = '\uE009';
   await host.perform([
-    { type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'd' }, { type: 'keyUp', value: 'd' }, { type: 'keyUp', value: '\uE009' }] },
+    { type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: ctrl }, { type: 'keyDown', value: 'd' }, { type: 'keyUp', value: 'd' }, { type: 'keyUp', value: ctrl }] },
   ]);
-  await host.execute('document.getElementById("docTitle").focus(); document.getElementById("docTitle").select()');
-  await typeKeys('Q');
+  await host.typeInto('#docTitle', 'Q');
   await host.kill();
   await host.restart();
   await host.waitForPage();
-  expect(await host.execute('return document.getElementById("docTitle").value')).toBe('Q');
+  expect(await host.execute('return document.getElementById("docTitle").value')).toBe('Gravity Data Principles - Technician SummaryQ');
   expect(await host.execute('return [...document.querySelectorAll(".edit-list > .block > .tag")].map((t) => t.textContent)')).toEqual([
     'H1',
     'TEXT',
