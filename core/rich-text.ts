@@ -3,6 +3,7 @@ import { colorForMarkdown } from './css-color';
 import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
 import { asText } from './model';
 import { fallbackFragment } from './tag-reader';
+import { plainRichTextMarkdown } from './plain-rich-text';
 
 type Markers = readonly [before: string, after: string];
 
@@ -30,6 +31,13 @@ export function richTextToMarkdown(html: unknown): string {
   const input = asText(html);
   if (input === '') return '';
   if (!hasHtmlParser()) return fallbackFragment(input).markdown.trim();
+  // Plain rich text reads the same without building its tree.
+  const plain = plainRichTextMarkdown(input);
+  return plain !== null ? plain.trim() : markdownThroughParser(input);
+}
+
+/** The general path of `richTextToMarkdown`, for any input; needs the HTML parser. */
+export function markdownThroughParser(input: string): string {
   const root = parseFragment(input).content;
   const out: string[] = [];
   // An explicit stack: nesting depth of the input never reaches the call stack.

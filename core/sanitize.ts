@@ -2,6 +2,7 @@
 import { escapeHtml } from './escape';
 import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
 import { asText } from './model';
+import { plainRichTextMarkdown } from './plain-rich-text';
 
 /** The thirteen elements of rich text. */
 export const richTextElements: ReadonlySet<string> = new Set([
@@ -68,6 +69,13 @@ export function sanitizeRichText(html: unknown): string {
   const input = asText(html);
   if (input === '') return '';
   if (!hasHtmlParser()) return escapeHtml(input);
+  // Already inside the subset in the form the parser gives back: nothing to change.
+  if (plainRichTextMarkdown(input) !== null) return input;
+  return sanitizeThroughParser(input);
+}
+
+/** The general path of `sanitizeRichText`, for any input; needs the HTML parser. */
+export function sanitizeThroughParser(input: string): string {
   let { html: output, reshaped: unsettled } = sanitizeOnce(input);
   for (let count = 1; unsettled && count < MAX_PASSES; count++) {
     const next = sanitizeOnce(output).html;
