@@ -1,5 +1,6 @@
 import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
-import { buildBlockWidget, reportFault } from './block-chrome';
+import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
+import { createDeferredBodies } from './deferred-bodies';
 import { applyColorToFocused } from './color';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
 import { installDragReorder } from './drag-reorder';
@@ -106,9 +107,13 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return id;
   };
 
+  const deferred = createDeferredBodies(list);
   const widgetOf = (id: string): HTMLElement | null => {
     for (const child of Array.from(list.children)) {
-      if (child instanceof HTMLElement && child.dataset.id === id) return child;
+      if (child instanceof HTMLElement && child.dataset.id === id) {
+        deferred.materialize(child);
+        return child;
+      }
     }
     return null;
   };
@@ -132,9 +137,13 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const rebuild = (): void => {
     const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
-    const widgets = blocks.map((block) => {
+    const [from, to] = deferred.eagerRange(blocks.length);
+    deferred.reset();
+    const widgets = blocks.map((block, i) => {
       const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
-      const widget = buildBlockWidget(block, body, ctx);
+      const later = i < from || i >= to;
+      const widget = buildBlockWidget(block, body, ctx, later);
+      if (later) deferred.defer(widget, () => fillBody(widget, block, body, ctx));
       recordOf.set(widget, block);
       return widget;
     });
@@ -374,6 +383,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       destroyed = true;
       removeKeys();
       removeDrag();
+      deferred.reset();
       listeners.clear();
       if (quietTimer !== null) clearTimeout(quietTimer);
       quietTimer = null;
