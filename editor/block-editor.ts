@@ -266,7 +266,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     isActive: () => mode === 'edit' && !destroyed,
     finish: (widgets) => {
       const shown = widgets.map((widget) => recordOf.get(widget)).filter((block): block is Block => !!block);
-      const rest = blocks.filter((block) => !shown.includes(block));
+      const placed = new Set(shown);
+      const rest = blocks.filter((block) => !placed.has(block));
       blocks.length = 0;
       for (const block of shown) blocks.push(block);
       for (const block of rest) blocks.push(block);
@@ -283,9 +284,14 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     void readImageFile(file).then((src) => {
       if (src === null || destroyed) return;
       // The target names the record: a block moved meanwhile still gets its image.
-      if (blocks.includes(target.block)) {
-        if (!Array.isArray(target.block.cells)) target.block.cells = [];
-        target.block.cells[target.cell] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
+      const { block, cell } = target;
+      if (blocks.includes(block)) {
+        if (!Array.isArray(block.cells)) block.cells = [];
+        // Only a cell the block can show; a wild index would grow a huge sparse list.
+        const count = typeof block.count === 'number' && block.count > 0 ? block.count : 2;
+        if (Number.isInteger(cell) && cell >= 0 && cell < Math.max(count, block.cells.length)) {
+          block.cells[cell] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
+        }
       }
       commit();
     });
