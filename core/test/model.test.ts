@@ -245,8 +245,10 @@ test('properties: the DOM-free functions never throw on any input', () => {
 });
 
 test('properties: project file and stored document give back every block member for member', () => {
+  // JSON has no negative zero: -0 is written as 0, as every JSON writer does.
+  const memberValue = fc.jsonValue({ maxDepth: 3 }).map((value) => JSON.parse(JSON.stringify(value)) as unknown);
   const block = fc
-    .tuple(fc.string(), fc.string(), fc.dictionary(fc.string().filter((key) => key !== 'id' && key !== 'type'), fc.jsonValue({ maxDepth: 3 })))
+    .tuple(fc.string(), fc.string(), fc.dictionary(fc.string().filter((key) => key !== 'id' && key !== 'type'), memberValue))
     .map(([id, type, rest]) => ({ id, type, ...rest }) as Block);
   fc.assert(
     fc.property(fc.string(), fc.array(block, { minLength: 1, maxLength: 5 }), (title, blocks) => {

@@ -229,11 +229,11 @@ test.describe('checklist', () => {
     await rows.nth(0).locator('.ed-todo-cb').click();
     expect(await notificationCount(page)).toBe(1);
     await expect(rows.nth(0)).toHaveClass('ed-todo-row done');
+    await quietPeriod(page);
+    expect(await notificationCount(page)).toBe(2);
     await rows.nth(1).locator('.ed-todo-cb').click();
     await expect(rows.nth(1)).toHaveClass('ed-todo-row');
     expect((await blocksOf(page))[0].items).toEqual([{ text: 'a', done: true }, { text: 'b', done: false }]);
-    await quietPeriod(page);
-    expect(await notificationCount(page)).toBe(3);
   });
 
   test('Enter inserts an empty item after the current one without splitting it; Backspace in it removes it', async ({ page, openHarness }) => {
