@@ -1,21 +1,8 @@
-// Opens the editor harness on a document, with the page's own style sheet so that
-// sizes and positions are those the user sees.
+// Opens the editor harness on a document (with the page's own style sheet, so that
+// sizes and positions are those the user sees) and records notification times.
 import { expect, type Page } from '@playwright/test';
-import { readdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import type { Block, Document } from '../../core';
 import { openEditor } from '../../tests/support/editor-page';
-
-const stylesDir = join(dirname(fileURLToPath(import.meta.url)), '../../page/styles');
-
-function styleSheet(): string {
-  return readdirSync(stylesDir)
-    .filter((name) => name.endsWith('.css'))
-    .sort()
-    .map((name) => readFileSync(join(stylesDir, name), 'utf8'))
-    .join('\n');
-}
 
 export async function openMediaEditor(
   openHarness: (entry: string) => Promise<Page>,
@@ -24,7 +11,6 @@ export async function openMediaEditor(
 ): Promise<Page> {
   const doc: Document = { title: 'Media', blocks };
   await openEditor(openHarness, page, doc);
-  await page.addStyleTag({ content: styleSheet() });
   // Registered before any widget listener on window, so these times precede the widgets' reactions.
   await page.evaluate((types) => {
     const times: Record<string, number> = {};

@@ -1,16 +1,7 @@
 import { asText, sanitizeRichText, type Block, type ColumnCell } from '../../core';
 import { createRichRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
-import {
-  alignButton,
-  alignOr,
-  alignments,
-  picture,
-  placePicture,
-  toolbar,
-  toolbarButton,
-  widthOr,
-} from './media-toolbar';
+import { pictureControls, toolbar, toolbarButton } from './media-toolbar';
 
 // A count from a file is shown as given, up to this many cells: enough for any
 // real layout, and a huge count cannot make the editor build millions of cells.
@@ -58,26 +49,7 @@ function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetCont
 }
 
 function imageCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
-  const frame = document.createElement('div');
-  frame.className = 'img-frame';
-  const img = picture(cell.src, cell.alt);
-  if (img) frame.appendChild(img);
-  const show = () => placePicture(img, widthOr(cell.width, 100), alignOr(cell.align, 'center'));
-  show();
-  const change = (apply: () => void) => () => {
-    apply();
-    show();
-    ctx.notify();
-    ctx.quietRefresh();
-  };
-
-  const bar = toolbar();
-  for (const [label, width] of imageSizes) {
-    bar.appendChild(toolbarButton(label, `width ${width}%`, change(() => { cell.width = width; })));
-  }
-  for (const align of alignments) {
-    bar.appendChild(alignButton(align, change(() => { cell.align = align; })));
-  }
+  const { frame, bar } = pictureControls(cell, { sizes: imageSizes, defaultWidth: 100, defaultAlign: 'center', labelled: false }, ctx);
   bar.appendChild(
     toolbarButton('\u2715', 'remove image', () => {
       (block.cells as ColumnCell[])[index] = emptyTextCell();

@@ -1,5 +1,6 @@
 // Small building pieces shared by the table, image and columns toolbars.
 import type { Align } from '../../core';
+import type { WidgetContext } from '../widget-context';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -92,4 +93,54 @@ export function placePicture(img: HTMLImageElement | null, width: number, align:
   img.style.width = `${width}%`;
   img.style.marginLeft = align === 'left' ? '0' : 'auto';
   img.style.marginRight = align === 'right' ? '0' : 'auto';
+}
+
+/** What an image block and a columns image cell have in common. */
+interface ImageFields {
+  src?: unknown;
+  alt?: unknown;
+  width?: unknown;
+  align?: unknown;
+}
+
+export interface PictureControlsOptions {
+  sizes: readonly (readonly [string, number])[];
+  defaultWidth: number;
+  defaultAlign: Align;
+  /** Puts the "size" and "align" labels before their buttons. */
+  labelled: boolean;
+}
+
+/**
+ * The picture of `target` in its frame, and a toolbar with its size and alignment
+ * buttons. A press updates the picture at once, notifies at once and starts a quiet refresh.
+ */
+export function pictureControls(
+  target: ImageFields,
+  options: PictureControlsOptions,
+  ctx: Pick<WidgetContext, 'notify' | 'quietRefresh'>,
+): { frame: HTMLDivElement; img: HTMLImageElement | null; bar: HTMLDivElement } {
+  const frame = document.createElement('div');
+  frame.className = 'img-frame';
+  const img = picture(target.src, target.alt);
+  if (img) frame.appendChild(img);
+  const show = () => placePicture(img, widthOr(target.width, options.defaultWidth), alignOr(target.align, options.defaultAlign));
+  show();
+  const change = (apply: () => void) => () => {
+    apply();
+    show();
+    ctx.notify();
+    ctx.quietRefresh();
+  };
+
+  const bar = toolbar();
+  if (options.labelled) bar.appendChild(toolbarLabel('size'));
+  for (const [label, width] of options.sizes) {
+    bar.appendChild(toolbarButton(label, `width ${width}%`, change(() => { target.width = width; })));
+  }
+  if (options.labelled) bar.appendChild(toolbarLabel('align'));
+  for (const align of alignments) {
+    bar.appendChild(alignButton(align, change(() => { target.align = align; })));
+  }
+  return { frame, img, bar };
 }
