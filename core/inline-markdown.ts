@@ -1,6 +1,7 @@
 // One line of inline Markdown to rich text. Pure string work, no DOM.
 import { escapeHtml } from './escape';
 import { asText } from './model';
+import { applyEmphasis } from './inline-emphasis';
 
 // Placeholders are U+0000, the piece's number, U+0000. Any U+0000 already in the
 // line becomes U+FFFD first, so no character of the input can pose as one.
@@ -12,9 +13,6 @@ const NUL = '\u0000';
 // three separate passes. "\s*(?:;\s*)?" rather than "\s*;?\s*": two adjacent
 // unbounded white-space runs would backtrack quadratically on a long blank run.
 const KEPT_MARKUP = /<(?:span style="color:\s*#([0-9a-fA-F]{3,8})\s*(?:;\s*)?">|\/span>|[bB][rR]\s*\/?>)/g;
-const BOLD_ITALIC = /\*\*\*([^*]+)\*\*\*/g;
-const BOLD = /\*\*([^*]+)\*\*/g;
-const ITALIC = /\*([^*\n][^*]*)\*/g;
 
 const placeholder = (pieces: string[], piece: string): string => {
   pieces.push(piece);
@@ -75,12 +73,8 @@ export function inlineMarkdownToHtml(line: unknown): string {
   let text = asText(line);
   if (text.includes(NUL)) text = text.replace(/\u0000/g, '\ufffd');
   text = protectMarkup(text, pieces);
-  // Each step below needs its marker; a line without it is left as it is.
+  // Code spans need a backtick; a line without one is left as it is.
   if (text.includes('`')) text = protectCode(text, pieces);
-  if (text.includes('*')) {
-    if (text.includes('***')) text = text.replace(BOLD_ITALIC, '<b><i>$1</i></b>');
-    if (text.includes('**')) text = text.replace(BOLD, '<b>$1</b>');
-    text = text.replace(ITALIC, '<i>$1</i>');
-  }
+  text = applyEmphasis(text);
   return pieces.length === 0 ? text : restore(text, pieces, true);
 }

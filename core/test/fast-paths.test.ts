@@ -27,6 +27,17 @@ test('inlineMarkdownToHtml gives what the step-by-step conversion gives', () => 
   );
 });
 
+test('emphasis from star runs gives what the three emphasis passes give', () => {
+  // Few kinds of piece, so that runs of every length meet each other often.
+  const starLine = fc.array(fc.constantFrom('*', '**', '***', '****', 'a', ' ', '\n', '`', '<br>'), { maxLength: 14 }).map((parts) => parts.join(''));
+  fc.assert(
+    fc.property(starLine, (line) => {
+      expect(inlineMarkdownToHtml(line)).toBe(referenceInlineMarkdownToHtml(line));
+    }),
+    { numRuns: 5000 },
+  );
+});
+
 test('escapers give what the chained replacements give', () => {
   const text = fc.oneof(fc.string(), fc.string({ unit: 'binary' }), inlineLine);
   fc.assert(
