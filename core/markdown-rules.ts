@@ -40,12 +40,14 @@ const readFencedCode: BlockRule = (reader, at) => {
   const line = reader.trimmed[at];
   if (!line.startsWith(FENCE)) return 0;
   const close = findClosingLine(reader, at + 1, FENCE);
-  appendBlock(reader, 'code', { lang: line.slice(FENCE.length).trim(), code: reader.lines.slice(at + 1, close).join('\n') });
+  appendBlock(reader, { id: '', type: 'code', lang: line.slice(FENCE.length).trim(), code: reader.lines.slice(at + 1, close).join('\n') });
   return Math.min(close + 1, reader.lines.length) - at;
 };
 
 const HEADING = /^(#{1,3})\s+(.*)$/;
-const HEADING_COLOR = /^<span style="color:\s*(#[0-9a-fA-F]{3,8})\s*;?\s*">([\s\S]*)<\/span>$/;
+// "\s*(?:;\s*)?" rather than "\s*;?\s*": two adjacent unbounded white-space runs
+// would backtrack quadratically on a long blank run.
+const HEADING_COLOR = /^<span style="color:\s*(#[0-9a-fA-F]{3,8})\s*(?:;\s*)?">([\s\S]*)<\/span>$/;
 
 // Heading text is literal: no inline conversion, no character references decoded.
 const readHeading: BlockRule = (reader, at) => {
