@@ -1,6 +1,6 @@
 // The two small HTML forms the writer uses where Markdown has none: an aligned
 // image line and a columns grid. Attribute values are taken literally.
-import type { ColumnCell } from './model';
+import type { Block, ColumnCell } from './model';
 import { sanitizeRichText } from './sanitize';
 import { appendBlock, findClosingLine, type BlockRule, type NamedRule } from './markdown-reader-state';
 
@@ -35,11 +35,11 @@ function matchAlignedImage(line: string): AlignedImage | undefined {
 const readAlignedImage: BlockRule = (reader, at) => {
   const image = matchAlignedImage(reader.trimmed[at]);
   if (!image) return 0;
-  const fields: Record<string, unknown> = { src: image.src };
-  if (image.alt !== undefined) fields.alt = image.alt;
-  if (image.width !== undefined) fields.width = image.width;
-  fields.align = image.align;
-  appendBlock(reader, 'image', fields);
+  const block: Block = { id: '', type: 'image', src: image.src };
+  if (image.alt !== undefined) block.alt = image.alt;
+  if (image.width !== undefined) block.width = image.width;
+  block.align = image.align;
+  appendBlock(reader, block);
   return 1;
 };
 
@@ -71,7 +71,7 @@ const readColumnsGrid: BlockRule = (reader, at) => {
     line++;
   }
   while (cells.length < count) cells.push(emptyTextCell());
-  appendBlock(reader, 'columns', { count, cells });
+  appendBlock(reader, { id: '', type: 'columns', count, cells });
   return Math.min(line + 1, reader.lines.length) - at;
 };
 

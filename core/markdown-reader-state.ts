@@ -32,10 +32,14 @@ export function flushParagraph(reader: MarkdownReader): void {
   reader.blocks.push({ id: newImportedBlockId(), type: 'text', html });
 }
 
-/** Ends the pending paragraph first, so ids and blocks follow document order. */
-export function appendBlock(reader: MarkdownReader, type: string, fields: Record<string, unknown>): void {
+/**
+ * Ends the pending paragraph first, then gives `block` its id, so ids and blocks
+ * follow document order. `block` names its `id` first so that it leads the members.
+ */
+export function appendBlock(reader: MarkdownReader, block: Block): void {
   flushParagraph(reader);
-  reader.blocks.push({ id: newImportedBlockId(), type, ...fields });
+  block.id = newImportedBlockId();
+  reader.blocks.push(block);
 }
 
 /** Index of the first line at or after `from` whose trimmed form is `closing`, or the line count. */

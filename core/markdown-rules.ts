@@ -55,10 +55,12 @@ const readHeading: BlockRule = (reader, at) => {
   if (!match) return 0;
   const text = match[2].trim();
   const colored = HEADING_COLOR.exec(text);
-  const fields = colored
-    ? { level: match[1].length, text: colored[2], color: colored[1].toLowerCase() }
-    : { level: match[1].length, text };
-  appendBlock(reader, 'heading', fields);
+  appendBlock(
+    reader,
+    colored
+      ? { id: '', type: 'heading', level: match[1].length, text: colored[2], color: colored[1].toLowerCase() }
+      : { id: '', type: 'heading', level: match[1].length, text },
+  );
   return 1;
 };
 
@@ -73,12 +75,14 @@ const readQuoteOrCallout: BlockRule = (reader, at) => {
   if (marker) {
     const kind = marker[1].toLowerCase();
     const body = marker[2] === '' ? lines.slice(1) : [marker[2], ...lines.slice(1)];
-    appendBlock(reader, 'callout', {
+    appendBlock(reader, {
+      id: '',
+      type: 'callout',
       html: body.map(toHtml).join('<br>'),
       color: admonitionColors.get(kind) ?? DEFAULT_ADMONITION_COLOR,
     });
   } else {
-    appendBlock(reader, 'quote', { html: lines.map(toHtml).join('<br>') });
+    appendBlock(reader, { id: '', type: 'quote', html: lines.map(toHtml).join('<br>') });
   }
   return quoted.length;
 };
@@ -90,7 +94,7 @@ const readTodo: BlockRule = (reader, at) => {
   if (!TODO_ITEM.test(reader.trimmed[at])) return 0;
   const lines = collectWhile(reader, at, (line) => TODO_ITEM.test(line));
   const items = lines.map((line) => ({ text: line.slice(6), done: line[3] !== ' ' }));
-  appendBlock(reader, 'todo', { items });
+  appendBlock(reader, { id: '', type: 'todo', items });
   return lines.length;
 };
 
@@ -100,7 +104,7 @@ const BULLET_ITEM = /^[-*] (?!\[[ xX]\] )/;
 const readBulletList: BlockRule = (reader, at) => {
   if (!BULLET_ITEM.test(reader.trimmed[at])) return 0;
   const lines = collectWhile(reader, at, (line) => BULLET_ITEM.test(line));
-  appendBlock(reader, 'list', { ordered: false, items: lines.map((line) => toHtml(line.slice(2))) });
+  appendBlock(reader, { id: '', type: 'list', ordered: false, items: lines.map((line) => toHtml(line.slice(2))) });
   return lines.length;
 };
 
@@ -109,7 +113,7 @@ const NUMBERED_ITEM = /^\d+\. /;
 const readNumberedList: BlockRule = (reader, at) => {
   if (!NUMBERED_ITEM.test(reader.trimmed[at])) return 0;
   const lines = collectWhile(reader, at, (line) => NUMBERED_ITEM.test(line));
-  appendBlock(reader, 'list', { ordered: true, items: lines.map((line) => toHtml(line.replace(NUMBERED_ITEM, ''))) });
+  appendBlock(reader, { id: '', type: 'list', ordered: true, items: lines.map((line) => toHtml(line.replace(NUMBERED_ITEM, ''))) });
   return lines.length;
 };
 
@@ -128,7 +132,7 @@ const readTable: BlockRule = (reader, at) => {
   if (!TABLE_SEPARATOR.test(reader.trimmed[at + 1])) return 0;
   const body = collectWhile(reader, at + 2, (line) => line.startsWith('|'));
   const rows = [reader.trimmed[at], ...body].map(tableCells);
-  appendBlock(reader, 'table', { header: true, rows, colWidths: null });
+  appendBlock(reader, { id: '', type: 'table', header: true, rows, colWidths: null });
   return body.length + 2;
 };
 
@@ -136,7 +140,7 @@ const DIVIDER = /^(-{3,}|\*{3,}|_{3,})$/;
 
 const readDivider: BlockRule = (reader, at) => {
   if (!DIVIDER.test(reader.trimmed[at])) return 0;
-  appendBlock(reader, 'divider', {});
+  appendBlock(reader, { id: '', type: 'divider' });
   return 1;
 };
 
@@ -147,7 +151,7 @@ const readMarkdownImage: BlockRule = (reader, at) => {
   const match = MARKDOWN_IMAGE.exec(reader.trimmed[at]);
   if (!match) return 0;
   const [, alt, src] = match;
-  appendBlock(reader, 'image', alt === '' ? { src, align: 'left' } : { src, alt, align: 'left' });
+  appendBlock(reader, alt === '' ? { id: '', type: 'image', src, align: 'left' } : { id: '', type: 'image', src, alt, align: 'left' });
   return 1;
 };
 
