@@ -149,11 +149,15 @@ function nextIdDraw(): number {
   return idDraws[idDrawsUsed++];
 }
 
+// Every pair of base-36 digits, so that four characters take two lookups.
+const DIGIT_PAIRS: readonly string[] = Array.from({ length: 36 * 36 }, (_, value) => value.toString(36).padStart(2, '0'));
+
 function randomIdSuffix(): string {
   let value = nextIdDraw();
   while (value >= ID_DRAW_LIMIT) value = nextIdDraw();
-  // Base 36 writes the digits 0-9a-z, the id alphabet.
-  return (value % ID_SUFFIX_VALUES).toString(36).padStart(4, '0');
+  // The digits 0-9a-z of base 36 are the id alphabet.
+  const suffix = value % ID_SUFFIX_VALUES;
+  return DIGIT_PAIRS[Math.floor(suffix / 1296)] + DIGIT_PAIRS[suffix % 1296];
 }
 
 /** The Markdown reader's block id: "m", a base-36 counter, four random characters. */
