@@ -160,10 +160,25 @@ function randomIdSuffix(): string {
   return DIGIT_PAIRS[Math.floor(suffix / 1296)] + DIGIT_PAIRS[suffix % 1296];
 }
 
+// "m" and the counter's base-36 digits but the last two, renewed every 1,296 ids.
+let idHead = 'm';
+let idHeadValue = 0;
+
+function counterText(counter: number): string {
+  const high = Math.floor(counter / 1296);
+  const low = counter % 1296;
+  if (high === 0) return `m${low.toString(36)}`;
+  if (high !== idHeadValue) {
+    idHeadValue = high;
+    idHead = `m${high.toString(36)}`;
+  }
+  return idHead + DIGIT_PAIRS[low];
+}
+
 /** The Markdown reader's block id: "m", a base-36 counter, four random characters. */
 export function newImportedBlockId(): string {
   importedIdCounter += 1;
-  return `m${importedIdCounter.toString(36)}${randomIdSuffix()}`;
+  return counterText(importedIdCounter) + randomIdSuffix();
 }
 
 /**
