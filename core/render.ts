@@ -14,8 +14,8 @@ const isRecord = (value: unknown): value is Fields => typeof value === 'object' 
 const text = (value: unknown, fallback = ''): string =>
   typeof value === 'string' && value !== '' ? value : fallback;
 
-// Array.from so that holes in a sparse array read as unset entries.
-const list = (value: unknown): readonly unknown[] => (Array.isArray(value) ? Array.from(value) : []);
+// Read by index, so that holes in a sparse array read as unset entries.
+const list = (value: unknown): readonly unknown[] => (Array.isArray(value) ? value : []);
 
 /** A set finite number in its shortest round-trip decimal form, else the fallback. */
 const number = (value: unknown, fallback: number): string =>
@@ -49,6 +49,13 @@ function todoItem(item: unknown): string {
     : `<li class=""><input type="checkbox" disabled> ${label}</li>`;
 }
 
+function todo(block: Fields): string {
+  const items = list(block.items);
+  let out = '<ul class="todo">';
+  for (let i = 0; i < items.length; i++) out += todoItem(items[i]);
+  return `${out}</ul>`;
+}
+
 function columnCell(cell: unknown): string {
   const fields = isRecord(cell) ? cell : {};
   if (fields.kind === 'image') {
@@ -69,18 +76,19 @@ function tableWidths(colWidths: unknown, columns: number): readonly number[] {
 }
 
 function table(block: Fields): string {
-  const rows = list(block.rows).map(list);
-  const widths = tableWidths(block.colWidths, rows.length ? rows[0].length : 0);
+  const rows = list(block.rows);
+  const widths = tableWidths(block.colWidths, rows.length ? list(rows[0]).length : 0);
   const headerRow = isSet(block.header);
   let out = widths.length ? '<table style="table-layout:fixed"><colgroup>' : '<table>';
   for (const w of widths) out += `<col style="width:${String(w)}%">`;
   if (widths.length) out += '</colgroup>';
-  rows.forEach((cells, r) => {
-    const tag = headerRow && r === 0 ? 'th' : 'td';
+  for (let r = 0; r < rows.length; r++) {
+    const cells = list(rows[r]);
+    const [open, close] = headerRow && r === 0 ? ['<th>', '</th>'] : ['<td>', '</td>'];
     out += '<tr>';
-    for (const cell of cells) out += `<${tag}>${escapeHtml(tableCell(cell))}</${tag}>`;
+    for (let c = 0; c < cells.length; c++) out += open + escapeHtml(tableCell(cells[c])) + close;
     out += '</tr>';
-  });
+  }
   return `${out}</table>`;
 }
 
@@ -110,13 +118,18 @@ function image(block: Fields): string {
 
 function columns(block: Fields): string {
   const n = columnCount(block.count);
-  const cells = list(block.cells).slice(0, n).map(columnCell).join('');
+  const all = list(block.cells);
+  let cells = '';
+  for (let i = 0; i < Math.min(n, all.length); i++) cells += columnCell(all[i]);
   return `<div class="cols" style="grid-template-columns:repeat(${n},minmax(0,1fr))">${cells}</div>`;
 }
 
 function bulletedOrNumbered(block: Fields): string {
   const tag = isSet(block.ordered) ? 'ol' : 'ul';
-  return `<${tag}>${list(block.items).map((item) => `<li>${text(item)}</li>`).join('')}</${tag}>`;
+  const items = list(block.items);
+  let out = `<${tag}>`;
+  for (let i = 0; i < items.length; i++) out += `<li>${text(items[i])}</li>`;
+  return `${out}</${tag}>`;
 }
 
 const renderers: ReadonlyMap<string, (block: Fields) => string> = new Map<string, (block: Fields) => string>([
@@ -124,7 +137,7 @@ const renderers: ReadonlyMap<string, (block: Fields) => string> = new Map<string
   ['text', (b) => `<p style="${alignStyle(b.align, 'left')}">${text(b.html)}</p>`],
   ['callout', callout],
   ['quote', (b) => `<blockquote style="${alignStyle(b.align, 'left')}">${text(b.html)}</blockquote>`],
-  ['todo', (b) => `<ul class="todo">${list(b.items).map(todoItem).join('')}</ul>`],
+  ['todo', todo],
   ['code', code],
   ['divider', () => '<hr>'],
   ['image', image],
