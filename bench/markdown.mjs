@@ -2,6 +2,9 @@
 // parseMarkdown + renderBlockHtml of every block, side by side with marked and
 // markdown-it rendering the same text, all in the same Chromium engine.
 // Also blocksToMarkdown on the parsed blocks. Run: node bench/markdown.mjs
+// BENCH_RUNS and BENCH_WARMUP set the measured and warm-up runs per contender: a
+// 5 MB run allocates heavily, and the engine's heap and compiled code take several
+// runs to settle, so a short series mostly measures that settling.
 import * as esbuild from 'esbuild';
 import { chromium } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
@@ -9,7 +12,9 @@ import { dirname, join } from 'node:path';
 import { corpus } from './markdown-corpus.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const RUNS = 7;
+const count = (value, fallback) => (Number.isInteger(Number(value)) && Number(value) > 0 ? Number(value) : fallback);
+const RUNS = count(process.env.BENCH_RUNS, 15);
+const WARMUP = count(process.env.BENCH_WARMUP, 3);
 
 const entry = `
 import { parseMarkdown, blocksToMarkdown } from './core/index';
@@ -30,10 +35,10 @@ const contenders = {
   'markdown-it': (text) => markdownIt.render(text),
 };
 
-globalThis.runBench = (text, runs) => {
+globalThis.runBench = (text, runs, warmup) => {
   const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const times = Object.fromEntries(Object.keys(contenders).map((name) => [name, []]));
-  for (const run of Object.values(contenders)) run(text); // warm-up
+  for (let i = 0; i < warmup; i++) for (const run of Object.values(contenders)) run(text);
   // Interleaved, so drift on a shared machine hits every contender alike.
   for (let i = 0; i < runs; i++) {
     for (const [name, run] of Object.entries(contenders)) {
@@ -45,7 +50,7 @@ globalThis.runBench = (text, runs) => {
   const blocks = parseMarkdown(text).blocks;
   const writeTimes = [];
   let written = '';
-  blocksToMarkdown(blocks);
+  for (let i = 0; i < warmup; i++) blocksToMarkdown(blocks);
   for (let i = 0; i < runs; i++) {
     const start = performance.now();
     written = blocksToMarkdown(blocks);
@@ -80,12 +85,12 @@ try {
   const page = await browser.newPage();
   await page.setContent('<!DOCTYPE html><html><body></body></html>');
   await page.addScriptTag({ content: bundle.outputFiles[0].text });
-  const result = await page.evaluate(([t, runs]) => globalThis.runBench(t, runs), [text, RUNS]);
+  const result = await page.evaluate(([t, runs, warmup]) => globalThis.runBench(t, runs, warmup), [text, RUNS, WARMUP]);
   const mbps = (ms, size = bytes) => size / 1e6 / (ms / 1000);
   const rate = Object.fromEntries(Object.entries(result.medians).map(([name, ms]) => [name, mbps(ms)]));
   const version = browser.version();
   console.log(`corpus: ${(bytes / 1e6).toFixed(2)} MB, ${result.blockCount} blocks (${Object.entries(result.types).map(([t, c]) => `${t} ${c}`).join(', ')})`);
-  console.log(`engine: Chromium ${version}, median of ${RUNS} interleaved runs`);
+  console.log(`engine: Chromium ${version}, median of ${RUNS} interleaved runs after ${WARMUP} warm-up runs each`);
   for (const [name, value] of Object.entries(rate)) {
     console.log(`${name.padEnd(12)} ${value.toFixed(1).padStart(7)} MB/s  (${result.medians[name].toFixed(1)} ms)`);
   }
