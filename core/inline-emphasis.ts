@@ -18,20 +18,33 @@ interface StarRun {
   length: number;
   /** Stars not yet replaced by a tag. */
   stars: number;
-  /** Tags that replaced its first stars (closings) and its last stars (openings). */
-  closing: string;
-  opening: string;
+  /** The passes (bits 1, 2, 4) whose tags replaced its first stars (closings) and its last stars (openings). */
+  closed: number;
+  opened: number;
 }
 
-const PASSES: readonly { stars: number; open: string; close: string; italic: boolean }[] = [
-  { stars: 3, open: '<b><i>', close: '</i></b>', italic: false },
-  { stars: 2, open: '<b>', close: '</b>', italic: false },
-  { stars: 1, open: '<i>', close: '</i>', italic: true },
+const PASSES: readonly { stars: number; bit: number; italic: boolean }[] = [
+  { stars: 3, bit: 1, italic: false },
+  { stars: 2, bit: 2, italic: false },
+  { stars: 1, bit: 4, italic: true },
 ];
+const OPEN_TAGS = ['<b><i>', '<b>', '<i>'];
+const CLOSE_TAGS = ['</i></b>', '</b>', '</i>'];
+
+// Closings follow each other in pass order, openings in reverse pass order (each
+// pass replaces the stars nearest the text), so the passes that applied name the tags.
+const closingTags = Array.from({ length: 8 }, (_, mask) => [0, 1, 2].filter((p) => mask & (1 << p)).map((p) => CLOSE_TAGS[p]).join(''));
+const openingTags = Array.from({ length: 8 }, (_, mask) => [2, 1, 0].filter((p) => mask & (1 << p)).map((p) => OPEN_TAGS[p]).join(''));
+
+// Records reused from line to line: a long document has hundreds of thousands of runs.
+const spans: number[] = [];
+let spanCount = 0;
+const runs: StarRun[] = [];
+let runCount = 0;
 
 /** Index pairs of the code spans' backticks: a backtick, one or more other characters, a backtick, left to right. */
-function codeSpans(text: string): number[] {
-  const spans: number[] = [];
+function findCodeSpans(text: string): void {
+  spanCount = 0;
   let open = text.indexOf('`');
   while (open >= 0) {
     const close = text.indexOf('`', open + 1);
@@ -41,47 +54,53 @@ function codeSpans(text: string): number[] {
       open = close;
       continue;
     }
-    spans.push(open, close);
+    spans[spanCount++] = open;
+    spans[spanCount++] = close;
     open = text.indexOf('`', close + 1);
   }
-  return spans;
 }
 
 /** The runs of stars outside code spans, in order. */
-function starRuns(text: string, spans: readonly number[]): StarRun[] {
-  const runs: StarRun[] = [];
+function findStarRuns(text: string): void {
+  runCount = 0;
   let span = 0;
   for (let at = text.indexOf('*'); at >= 0; ) {
-    while (span < spans.length && spans[span + 1] < at) span += 2;
-    if (span < spans.length && spans[span] < at) {
+    while (span < spanCount && spans[span + 1] < at) span += 2;
+    if (span < spanCount && spans[span] < at) {
       at = text.indexOf('*', spans[span + 1] + 1);
       continue;
     }
     // A run never holds a backtick, so it ends before any code span.
     let end = at + 1;
     while (text.charCodeAt(end) === 42) end++;
-    runs.push({ at, length: end - at, stars: end - at, closing: '', opening: '' });
+    if (runCount === runs.length) runs.push({ at: 0, length: 0, stars: 0, closed: 0, opened: 0 });
+    const run = runs[runCount++];
+    run.at = at;
+    run.length = end - at;
+    run.stars = end - at;
+    run.closed = 0;
+    run.opened = 0;
     at = text.indexOf('*', end);
   }
-  return runs;
 }
 
 // What follows a run's remaining stars: the tags that replaced its last stars, else the text after it.
 function startsWithBreak(text: string, run: StarRun): boolean {
-  return run.opening === '' && text.charCodeAt(run.at + run.length) === 10;
+  return run.opened === 0 && text.charCodeAt(run.at + run.length) === 10;
 }
 
-function applyPasses(text: string, runs: StarRun[]): void {
+function applyPasses(text: string): void {
   for (const pass of PASSES) {
     let previous: StarRun | undefined;
-    for (const run of runs) {
+    for (let r = 0; r < runCount; r++) {
+      const run = runs[r];
       if (run.stars === 0) continue;
       if (previous !== undefined && previous.stars >= pass.stars && run.stars >= pass.stars && !(pass.italic && startsWithBreak(text, previous))) {
         // The previous run's last stars open, this run's first stars close.
         previous.stars -= pass.stars;
-        previous.opening = pass.open + previous.opening;
+        previous.opened |= pass.bit;
         run.stars -= pass.stars;
-        run.closing += pass.close;
+        run.closed |= pass.bit;
       }
       // After a match its remaining stars may open the next one.
       previous = run;
@@ -91,23 +110,25 @@ function applyPasses(text: string, runs: StarRun[]): void {
 
 /** `text` (already escaped) with code spans and emphasis as rich text; text without "`" or "*" is returned as it is. */
 export function applyCodeAndEmphasis(text: string): string {
-  const spans = text.includes('`') ? codeSpans(text) : [];
-  const runs = text.includes('*') ? starRuns(text, spans) : [];
-  if (spans.length === 0 && runs.length === 0) return text;
-  applyPasses(text, runs);
+  spanCount = 0;
+  runCount = 0;
+  if (text.includes('`')) findCodeSpans(text);
+  if (text.includes('*')) findStarRuns(text);
+  if (spanCount === 0 && runCount === 0) return text;
+  applyPasses(text);
   let out = '';
   let copied = 0;
   let span = 0;
-  for (let r = 0; r <= runs.length; r++) {
-    const run = runs[r];
+  for (let r = 0; r <= runCount; r++) {
+    const run = r < runCount ? runs[r] : undefined;
     // Code spans before this run (all of them after the last).
-    while (span < spans.length && (run === undefined || spans[span] < run.at)) {
+    while (span < spanCount && (run === undefined || spans[span] < run.at)) {
       out += `${text.slice(copied, spans[span])}<code>${text.slice(spans[span] + 1, spans[span + 1])}</code>`;
       copied = spans[span + 1] + 1;
       span += 2;
     }
     if (run === undefined) break;
-    out += text.slice(copied, run.at) + run.closing + '*'.repeat(run.stars) + run.opening;
+    out += text.slice(copied, run.at) + closingTags[run.closed] + (run.stars === 0 ? '' : '*'.repeat(run.stars)) + openingTags[run.opened];
     copied = run.at + run.length;
   }
   return out + text.slice(copied);
