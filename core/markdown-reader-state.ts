@@ -25,9 +25,16 @@ export interface NamedRule {
   firsts?: string;
 }
 
+/** Lines from `from` on, each converted by inlineMarkdownToHtml, joined with `<br>`. */
+export function inlineLines(lines: readonly string[], from = 0): string {
+  let html = from < lines.length ? inlineMarkdownToHtml(lines[from]) : '';
+  for (let i = from + 1; i < lines.length; i++) html += `<br>${inlineMarkdownToHtml(lines[i])}`;
+  return html;
+}
+
 export function flushParagraph(reader: MarkdownReader): void {
   if (reader.paragraph.length === 0) return;
-  const html = reader.paragraph.map((line) => inlineMarkdownToHtml(line)).join('<br>');
+  const html = inlineLines(reader.paragraph);
   reader.paragraph = [];
   reader.blocks.push({ id: newImportedBlockId(), type: 'text', html });
 }

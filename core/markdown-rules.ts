@@ -5,6 +5,7 @@ import {
   collectWhile,
   findClosingLine,
   flushParagraph,
+  inlineLines,
   type BlockRule,
   type NamedRule,
 } from './markdown-reader-state';
@@ -66,25 +67,30 @@ const readHeading: BlockRule = (reader, at) => {
 
 const ADMONITION = /^\[!([\w-]+)\][+-]?\s*(.*)$/;
 
+const LEADING_WHITE_SPACE = /^\s/;
+
+/** A quoted line without its ">" and at most one white-space character after it. */
+function afterQuoteMarker(line: string): string {
+  const rest = line.slice(1);
+  return LEADING_WHITE_SPACE.test(rest) ? rest.slice(1) : rest;
+}
+
 // No lazy continuation and no nesting: "> > x" shows "> x".
 const readQuoteOrCallout: BlockRule = (reader, at) => {
   if (!reader.trimmed[at].startsWith('>')) return 0;
-  const quoted = collectWhile(reader, at, (line) => line.startsWith('>'));
-  const lines = quoted.map((line) => line.slice(1).replace(/^\s/, ''));
+  const lines = collectWhile(reader, at, (line) => line.startsWith('>'));
+  for (let i = 0; i < lines.length; i++) lines[i] = afterQuoteMarker(lines[i]);
   const marker = ADMONITION.exec(lines[0]);
   if (marker) {
     const kind = marker[1].toLowerCase();
-    const body = marker[2] === '' ? lines.slice(1) : [marker[2], ...lines.slice(1)];
-    appendBlock(reader, {
-      id: '',
-      type: 'callout',
-      html: body.map(toHtml).join('<br>'),
-      color: admonitionColors.get(kind) ?? DEFAULT_ADMONITION_COLOR,
-    });
+    // The text after the marker, when there is any, is the body's first line.
+    let html = inlineLines(lines, 1);
+    if (marker[2] !== '') html = lines.length > 1 ? `${toHtml(marker[2])}<br>${html}` : toHtml(marker[2]);
+    appendBlock(reader, { id: '', type: 'callout', html, color: admonitionColors.get(kind) ?? DEFAULT_ADMONITION_COLOR });
   } else {
-    appendBlock(reader, { id: '', type: 'quote', html: lines.map(toHtml).join('<br>') });
+    appendBlock(reader, { id: '', type: 'quote', html: inlineLines(lines) });
   }
-  return quoted.length;
+  return lines.length;
 };
 
 const TODO_ITEM = /^- \[[ xX]\]( |$)/;
