@@ -34,8 +34,13 @@ function columnCount(value: unknown): number {
   return typeof value === 'number' && Number.isInteger(value) && value > 0 ? value : 2;
 }
 
-const alignStyle = (value: unknown, fallback: string): string =>
-  `text-align:${escapeAttribute(text(value, fallback))}`;
+// The three alignments the editor sets, written without an escaping pass.
+const alignStyles: ReadonlyMap<string, string> = new Map(['left', 'center', 'right'].map((a) => [a, `text-align:${a}`]));
+
+const alignStyle = (value: unknown, fallback: string): string => {
+  const align = text(value, fallback);
+  return alignStyles.get(align) ?? `text-align:${escapeAttribute(align)}`;
+};
 
 function imageMarkup(src: string, alt: unknown, width: unknown, align: unknown, defaults: { width: number; align: string }): string {
   return `<div style="${alignStyle(align, defaults.align)}"><img src="${escapeAttribute(src)}" alt="${escapeAttribute(text(alt))}" style="max-width:${number(width, defaults.width)}%"></div>`;
