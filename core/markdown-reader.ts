@@ -69,7 +69,8 @@ function unquote(value: string): string {
 
 export function parseMarkdown(text?: unknown): ParsedMarkdown {
   const source = typeof text === 'string' ? text : '';
-  const lines = source.replace(/\r\n?/g, '\n').split('\n');
+  // Most texts hold no CR; finding none is much cheaper than a replacing pass.
+  const lines = (source.includes('\r') ? source.replace(/\r\n?/g, '\n') : source).split('\n');
   const reader: MarkdownReader = { lines, trimmed: lines.map((line) => line.trim()), blocks: [], paragraph: [] };
   const frontMatter = readFrontMatter(reader.trimmed);
   let at = frontMatter.start;
