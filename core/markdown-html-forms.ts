@@ -22,7 +22,11 @@ interface AlignedImage {
   width?: number;
 }
 
+// Both the aligned image and a text cell's opening line begin with this literal text.
+const ALIGNED_DIV_START = '<div style="text-align:';
+
 function matchAlignedImage(line: string): AlignedImage | undefined {
+  if (!line.startsWith(ALIGNED_DIV_START)) return undefined;
   const match = ALIGNED_IMAGE.exec(line);
   if (!match) return undefined;
   const [, align, src, alt, width] = match;
@@ -55,7 +59,7 @@ const readColumnsGrid: BlockRule = (reader, at) => {
   while (line < reader.trimmed.length && reader.trimmed[line] !== DIV_CLOSE) {
     const trimmed = reader.trimmed[line];
     const image = matchAlignedImage(trimmed);
-    const textAlign = image ? undefined : TEXT_CELL_OPEN.exec(trimmed);
+    const textAlign = image || !trimmed.startsWith(ALIGNED_DIV_START) ? undefined : TEXT_CELL_OPEN.exec(trimmed);
     if (image) {
       const cell: ColumnCell = { kind: 'image', src: image.src, align: image.align };
       if (image.width !== undefined) cell.width = image.width;

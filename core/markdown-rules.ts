@@ -49,13 +49,15 @@ const HEADING = /^(#{1,3})\s+(.*)$/;
 // "\s*(?:;\s*)?" rather than "\s*;?\s*": two adjacent unbounded white-space runs
 // would backtrack quadratically on a long blank run.
 const HEADING_COLOR = /^<span style="color:\s*(#[0-9a-fA-F]{3,8})\s*(?:;\s*)?">([\s\S]*)<\/span>$/;
+const HEADING_COLOR_START = '<span style="color:';
 
 // Heading text is literal: no inline conversion, no character references decoded.
 const readHeading: BlockRule = (reader, at) => {
   const match = HEADING.exec(reader.trimmed[at]);
   if (!match) return 0;
   const text = match[2].trim();
-  const colored = HEADING_COLOR.exec(text);
+  // The pattern begins with this literal text; most headings fail it at once.
+  const colored = text.startsWith(HEADING_COLOR_START) ? HEADING_COLOR.exec(text) : null;
   appendBlock(
     reader,
     colored
