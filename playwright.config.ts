@@ -6,7 +6,8 @@ export default defineConfig({
   testMatch: '**/*.test.ts',
   testIgnore: ['**/node_modules/**', '**/build/**'],
   timeout: 30_000,
-  workers: process.env.CI ? 2 : undefined,
+  // One worker under CI: the quiet-period timing checks want a core for the browser.
+  workers: process.env.CI ? 1 : undefined,
   reporter: [['list'], ['json', { outputFile: process.env.PW_JSON_OUTPUT ?? 'build/test-results/page.json' }]],
   use: {
     browserName: 'chromium',

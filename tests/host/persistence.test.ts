@@ -33,12 +33,34 @@ test('the document store survives a restart and a kill right after a write', asy
   }
 });
 
+function filesUnder(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) =>
+    entry.isDirectory() ? filesUnder(join(dir, entry.name)) : [join(dir, entry.name)],
+  );
+}
+
+/** Waits until a file below `dir` holds `text` (as UTF-8 or UTF-16), at most 15 s. */
+async function waitForFileContent(dir: string, text: string): Promise<void> {
+  const forms = [Buffer.from(text, 'utf8'), Buffer.from(text, 'utf16le')];
+  for (let waited = 0; waited < 15_000; waited += 100) {
+    const found = existsSync(dir) && filesUnder(dir).some((file) => {
+      const bytes = readFileSync(file);
+      return forms.some((form) => bytes.includes(form));
+    });
+    if (found) return;
+    await sleep(100);
+  }
+  throw new Error(`no file below ${dir} holds "${text}"`);
+}
+
 test('a second instance opens its own window on the same store', async () => {
   const first = await startHost();
   let second: HostSession | undefined;
   try {
     await first.waitForPage();
     await first.execute('localStorage.setItem("shared-probe", "from the first")');
+    // The first instance writes its store to disk a moment later; only then can another process read it.
+    await waitForFileContent(join(first.dataHome, 'app.slatewise.Slatewise'), 'from the first');
     second = await startHost({ dataHome: first.dataHome });
     await second.waitForPage();
     expect(await second.execute('return localStorage.getItem("shared-probe")')).toBe('from the first');
