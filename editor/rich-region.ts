@@ -8,7 +8,7 @@
 // Anything that changes a region's content outside the user's typing (formatting
 // commands, pasted markup) dispatches an "input" event on the region to have it
 // written back like an ordinary edit.
-import { sanitizeRichText } from '../core';
+import { asText, sanitizeRichText } from '../core';
 import { focusRegion } from './editable-region';
 
 export interface RegionOptions {
@@ -64,18 +64,6 @@ function baseRegion(options: RegionOptions, editable: string): HTMLElement {
   return region;
 }
 
-// Subset tags without attributes, and colour spans whose value cannot leave the colour.
-const plainSubsetTag = /<\/?(?:b|strong|i|em|u|code|br|p|div|ul|ol|li|span)>|<span style="color:[#a-zA-Z0-9(),. %-]*">/g;
-
-/**
- * Stored rich text made ready for a live region: markup from a file may hold
- * anything, so whatever is not plainly inside the subset goes through the
- * sanitiser. Most text is plain subset markup and skips the parse.
- */
-export function richTextForRegion(html: string): string {
-  return html.replace(plainSubsetTag, '').includes('<') ? sanitizeRichText(html) : html;
-}
-
 /**
  * A rich-text region showing `html`. The caller decides what the markup is:
  * markup from outside the editor must be sanitised before it gets here.
@@ -90,6 +78,27 @@ export function createRichRegion(html: string, options: RegionOptions): HTMLElem
   });
   syncPlaceholder(region);
   return region;
+}
+
+/**
+ * The region of a record's rich text (a text, callout or quote block, or a column
+ * text cell): shows its `html` and writes every edit back into it. Markup from a
+ * file may hold anything, and here it would be live, so it is sanitised first; the
+ * record itself changes only when the user edits.
+ */
+export function htmlRegion(
+  record: { html?: unknown; align?: unknown },
+  options: Pick<RegionOptions, 'className' | 'placeholder' | 'onFocus' | 'onKeyDown'> & { onEdited(): void },
+): HTMLElement {
+  const { onEdited, ...regionOptions } = options;
+  return createRichRegion(sanitizeRichText(asText(record.html)), {
+    ...regionOptions,
+    align: record.align,
+    onEdit: (region) => {
+      record.html = region.innerHTML;
+      onEdited();
+    },
+  });
 }
 
 /**

@@ -1,5 +1,5 @@
-import { asText, sanitizeRichText, type Block, type ColumnCell } from '../../core';
-import { createRichRegion } from '../rich-region';
+import type { Block, ColumnCell } from '../../core';
+import { htmlRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import { pictureControls, toolbar, toolbarButton } from './media-toolbar';
 
@@ -31,16 +31,11 @@ function settle(block: Block): number {
 
 function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
   // No onKeyDown: Markdown shortcuts belong to text blocks, not to column cells.
-  // Markup from files is shown through the sanitiser: it is live in the page here.
-  const region = createRichRegion(sanitizeRichText(asText(cell.html)), {
+  const region = htmlRegion(cell, {
     className: 'ed-text',
     placeholder: 'Column text\u2026',
-    align: cell.align,
     onFocus: () => ctx.setFocused(block.id),
-    onEdit: (edited) => {
-      cell.html = edited.innerHTML;
-      ctx.quietRefresh();
-    },
+    onEdited: () => ctx.quietRefresh(),
   });
 
   const bar = toolbar();

@@ -1,7 +1,7 @@
 // The whole list is one region edited with the platform's own list behaviour.
 // Nested lists (only from pasted markup) stay inside their parent item's markup.
 import { asText, sanitizeRichText, type Block } from '../../core';
-import { createRichRegion, richTextForRegion } from '../rich-region';
+import { createRichRegion } from '../rich-region';
 import type { BodyWidget } from '../widget-context';
 
 function isList(node: Node): node is HTMLOListElement | HTMLUListElement {
@@ -81,7 +81,7 @@ function listElement(block: Block, tag: string): HTMLElement {
   const list = document.createElement(tag);
   const items = Array.isArray(block.items) && block.items.length > 0 ? block.items : null;
   if (!items) list.appendChild(document.createElement('li')).textContent = 'item';
-  else for (const item of items) list.appendChild(document.createElement('li')).innerHTML = richTextForRegion(asText(item));
+  else for (const item of items) list.appendChild(document.createElement('li')).innerHTML = sanitizeRichText(asText(item));
   return list;
 }
 

@@ -1,7 +1,7 @@
-import { asText, type Block } from '../../core';
+import type { Block } from '../../core';
 import { isShortcutTrigger, matchShortcut } from '../markdown-shortcuts';
 import { firstRegion, focusRegion } from '../editable-region';
-import { createRichRegion, richTextForRegion } from '../rich-region';
+import { htmlRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 
 // Space after a marker replaces the text block with the marker's block(s) in place.
@@ -21,15 +21,11 @@ function runShortcut(event: KeyboardEvent, region: HTMLElement, block: Block, ct
 }
 
 export const textWidget: BodyWidget = (block, ctx) =>
-  createRichRegion(richTextForRegion(asText(block.html)), {
+  htmlRegion(block, {
     className: 'ed-text',
     placeholder: 'Type text\u2026',
-    align: block.align,
     onFocus: () => ctx.setFocused(block.id),
-    onEdit: (region) => {
-      block.html = region.innerHTML;
-      ctx.quietRefresh();
-    },
+    onEdited: () => ctx.quietRefresh(),
     onKeyDown: (event, region) => {
       if (isShortcutTrigger(event)) runShortcut(event, region, block, ctx);
     },
