@@ -37,7 +37,22 @@ function stripAttributes(element: Element): void {
   if (kept !== null) element.setAttribute('style', kept);
 }
 
-/** One pass; `reshaped` tells whether any element was removed or unwrapped. */
+// The engine may parse "<?target data>" as a processing instruction, and foreign
+// content can hold CDATA sections: neither is rich text. A CDATA section keeps its text.
+const SHOW_FOREIGN_NODES = 0x40 /* processing instructions */ | 0x8 /* CDATA sections */;
+
+function dropForeignNodes(root: DocumentFragment): boolean {
+  const walker = document.createTreeWalker(root, SHOW_FOREIGN_NODES);
+  const found: Node[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) found.push(node);
+  for (const node of found) {
+    if (node.nodeType === Node.CDATA_SECTION_NODE) node.parentNode?.replaceChild(document.createTextNode(node.nodeValue ?? ''), node);
+    else node.parentNode?.removeChild(node);
+  }
+  return found.length > 0;
+}
+
+/** One pass; `reshaped` tells whether any node was removed or unwrapped. */
 function sanitizeOnce(html: string): { html: string; reshaped: boolean } {
   const template = parseFragment(html);
   let reshaped = false;
@@ -54,6 +69,7 @@ function sanitizeOnce(html: string): { html: string; reshaped: boolean } {
     if (droppedWithContent.has(element.localName)) element.remove();
     else unwrap(element);
   }
+  if (dropForeignNodes(template.content)) reshaped = true;
   return { html: template.innerHTML, reshaped };
 }
 

@@ -38,6 +38,8 @@ test.describe('rich text in Chromium', () => {
       ['<b style="color:red">x</b>', '<b>x</b>'],
       ['<h1>Title</h1><img src="z">', 'Title'],
       ['a<!-- note -->b', 'a<!-- note -->b'],
+      ['a<?A>b', 'ab'],
+      ['<svg><![CDATA[x<y]]></svg>z', 'x&lt;yz'],
       ['<b class="c" id="d" data-x="1">x</b><STRONG>y</STRONG>', '<b>x</b><strong>y</strong>'],
       ['<i>i</i><em>e</em><u>u</u><code>c</code>a<br/>b</br>', '<i>i</i><em>e</em><u>u</u><code>c</code>a<br>b<br>'],
       ['<ul><li>a<ol><li>b</li></ol></li></ul><div>d</div>', '<ul><li>a<ol><li>b</li></ol></li></ul><div>d</div>'],
