@@ -89,6 +89,11 @@ export const colorSwatches: readonly { color: string; name: string }[] = Object.
   { color: '#64748b', name: 'slate' },
 ].map((swatch) => Object.freeze(swatch)));
 
+/** An `align` value as shown: "left", "center" or "right", else the fallback. */
+export function alignOr(value: unknown, fallback: Align): Align {
+  return value === 'left' || value === 'center' || value === 'right' ? value : fallback;
+}
+
 /** A field is unset when it is absent, null, false, 0 or "". */
 export function isSet(value: unknown): boolean {
   return value !== undefined && value !== null && value !== false && value !== 0 && value !== '';

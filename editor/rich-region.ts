@@ -8,7 +8,7 @@
 // Anything that changes a region's content outside the user's typing (formatting
 // commands, pasted markup) dispatches an "input" event on the region to have it
 // written back like an ordinary edit.
-import { asText, sanitizeRichText } from '../core';
+import { alignOr, asText, sanitizeRichText } from '../core';
 import { focusRegion } from './editable-region';
 
 export interface RegionOptions {
@@ -27,21 +27,16 @@ export interface RegionOptions {
   nativeEnter?: boolean;
 }
 
-const alignments = new Set(['left', 'center', 'right']);
-
-export function alignmentOf(value: unknown): 'left' | 'center' | 'right' {
-  return typeof value === 'string' && alignments.has(value) ? (value as 'left' | 'center' | 'right') : 'left';
-}
 
 /** True while a region holds nothing visible: no text and no element but a lone line break. */
-export function regionIsEmpty(region: HTMLElement): boolean {
+function regionIsEmpty(region: HTMLElement): boolean {
   if ((region.textContent ?? '') !== '') return false;
   const elements = region.getElementsByTagName('*');
   return elements.length === 0 || (elements.length === 1 && elements[0].tagName === 'BR');
 }
 
 /** Shows the placeholder (data-placeholder, drawn by the style sheet) only while the region is empty. */
-export function syncPlaceholder(region: HTMLElement): void {
+function syncPlaceholder(region: HTMLElement): void {
   region.toggleAttribute('data-empty', regionIsEmpty(region));
 }
 
@@ -51,7 +46,7 @@ function baseRegion(options: RegionOptions, editable: string): HTMLElement {
   region.contentEditable = editable;
   region.spellcheck = true;
   if (options.placeholder) region.dataset.placeholder = options.placeholder;
-  region.style.textAlign = alignmentOf(options.align);
+  region.style.textAlign = alignOr(options.align, 'left');
   region.addEventListener('focus', () => options.onFocus());
   region.addEventListener('input', () => {
     syncPlaceholder(region);

@@ -1,5 +1,5 @@
 // Small building pieces shared by the table, image and columns toolbars.
-import type { Align } from '../../core';
+import { alignOr, type Align } from '../../core';
 import type { WidgetContext } from '../widget-context';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -11,10 +11,10 @@ const alignBars: Readonly<Record<Align, readonly (readonly [number, number])[]>>
   right: [[1, 14], [6, 9], [3, 12]],
 };
 
-export const alignments: readonly Align[] = ['left', 'center', 'right'];
+const alignments: readonly Align[] = ['left', 'center', 'right'];
 
 /** The 13 px alignment picture drawn in the current text colour. */
-export function alignIcon(align: Align): SVGSVGElement {
+function alignIcon(align: Align): SVGSVGElement {
   const svg = document.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', '0 0 16 16');
   svg.setAttribute('width', '13');
@@ -39,7 +39,7 @@ export function toolbar(): HTMLDivElement {
   return bar;
 }
 
-export function toolbarLabel(text: string): HTMLSpanElement {
+function toolbarLabel(text: string): HTMLSpanElement {
   const label = document.createElement('span');
   label.className = 'lbl';
   label.textContent = text;
@@ -59,7 +59,7 @@ export function toolbarButton(content: string | Node, title: string | null, onPr
   return button;
 }
 
-export function alignButton(align: Align, onPress: () => void): HTMLButtonElement {
+function alignButton(align: Align, onPress: () => void): HTMLButtonElement {
   const button = toolbarButton(alignIcon(align), `align ${align}`, onPress);
   button.classList.add('align-btn');
   button.dataset.align = align;
@@ -67,19 +67,16 @@ export function alignButton(align: Align, onPress: () => void): HTMLButtonElemen
 }
 
 /** A display width in percent: a positive finite number, else the default. */
-export function widthOr(value: unknown, fallback: number): number {
+function widthOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
 }
 
-export function alignOr(value: unknown, fallback: Align): Align {
-  return value === 'left' || value === 'center' || value === 'right' ? value : fallback;
-}
 
 /**
  * A picture on a line of its own: `width` percent of its box (never wider), placed
  * by `align`. Returns null for a missing source, which shows no picture.
  */
-export function picture(src: unknown, alt: unknown): HTMLImageElement | null {
+function picture(src: unknown, alt: unknown): HTMLImageElement | null {
   if (typeof src !== 'string' || src === '') return null;
   const img = document.createElement('img');
   img.src = src;
@@ -88,7 +85,7 @@ export function picture(src: unknown, alt: unknown): HTMLImageElement | null {
   return img;
 }
 
-export function placePicture(img: HTMLImageElement | null, width: number, align: Align): void {
+function placePicture(img: HTMLImageElement | null, width: number, align: Align): void {
   if (!img) return;
   img.style.width = `${width}%`;
   img.style.marginLeft = align === 'left' ? '0' : 'auto';
