@@ -71,7 +71,6 @@ function widthOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
 }
 
-
 /**
  * A picture on a line of its own: `width` percent of its box (never wider), placed
  * by `align`. Returns null for a missing source, which shows no picture.
