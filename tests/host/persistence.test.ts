@@ -39,13 +39,22 @@ function filesUnder(dir: string): string[] {
   );
 }
 
+// The store's journal files come and go while it writes.
+function readIfPresent(file: string): Buffer | null {
+  try {
+    return readFileSync(file);
+  } catch {
+    return null;
+  }
+}
+
 /** Waits until a file below `dir` holds `text` (as UTF-8 or UTF-16), at most 15 s. */
 async function waitForFileContent(dir: string, text: string): Promise<void> {
   const forms = [Buffer.from(text, 'utf8'), Buffer.from(text, 'utf16le')];
   for (let waited = 0; waited < 15_000; waited += 100) {
     const found = existsSync(dir) && filesUnder(dir).some((file) => {
-      const bytes = readFileSync(file);
-      return forms.some((form) => bytes.includes(form));
+      const bytes = readIfPresent(file);
+      return bytes !== null && forms.some((form) => bytes.includes(form));
     });
     if (found) return;
     await sleep(100);
