@@ -3,8 +3,9 @@ import { saveStoredDocument, setCurrentEditor } from './autosave';
 import { readStoredDocument } from './document-store';
 import { sampleDocument } from './sample-document';
 import { connectTitleField } from './title-field';
+import { wireFileCommands } from './file-commands';
 
-/** Brings the page up: document, editor, title field, autosave. Writes no document. */
+/** Brings the page up: document, editor, title field, autosave, file commands. Writes no document. */
 export function start(): void {
   const initialDoc = readStoredDocument() ?? sampleDocument();
   const container = document.getElementById('app');
@@ -12,6 +13,8 @@ export function start(): void {
   const editor = BlockEditor(container, { initialDoc });
   setCurrentEditor(editor);
   const title = document.getElementById('docTitle');
-  if (title instanceof HTMLInputElement) connectTitleField(title, editor);
+  const titleField = title instanceof HTMLInputElement ? title : null;
+  if (titleField) connectTitleField(titleField, editor);
   editor.onChange(saveStoredDocument);
+  wireFileCommands(editor, titleField);
 }
