@@ -14,6 +14,8 @@
 #include "desktop-services.h"
 #include "gobject-ptr.h"
 #include "icon-art.h"
+#include "json.h"
+#include "save-dialog.h"
 #include "scheme-router.h"
 #include "secret-store.h"
 
@@ -27,11 +29,26 @@ constexpr int min_width = 900;
 constexpr int min_height = 600;
 
 struct App {
-  HostServices services{open_url_with_default_handler, reveal_in_file_manager, secret_token_get, secret_token_set,
-                        secret_token_delete};
+  SaveChoice save;
+  HostServices services{
+      open_url_with_default_handler,
+      reveal_in_file_manager,
+      secret_token_get,
+      secret_token_set,
+      secret_token_delete,
+      [this](const std::string& name, BridgeReply reply) { show_save_dialog(save, name, std::move(reply)); },
+      [this](const std::string& text, BridgeReply reply) { write_chosen_file(save, text, std::move(reply)); },
+  };
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+
+  App() = default;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 };
+
+// Test build only: names a file whose text answers the next save dialog.
+constexpr const char* automation_save_answer_variable = "SLATEWISE_AUTOMATION_SAVE_ANSWER";
 
 std::string data_folder() { return std::string(g_get_user_data_dir()) + "/" + std::string(config::identifier); }
 std::string cache_folder() { return std::string(g_get_user_cache_dir()) + "/" + std::string(config::identifier); }
@@ -119,8 +136,40 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
   return TRUE;
 }
 
+// The page names the landed file (or the failure) in its toast; the platform shows nothing.
+void tell_page_about_download(WebKitDownload* download, const std::string& detail_json) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return;
+  const std::string script =
+      "window.dispatchEvent(new CustomEvent('slatewise-download', {detail: " + detail_json + "}));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string download_name(WebKitDownload* download) {
+  const char* destination = webkit_download_get_destination(download);
+  GCharPtr path(destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr);
+  GCharPtr name(path ? g_filename_display_basename(path.get()) : g_strdup(""));
+  return name.get();
+}
+
+constexpr const char* download_failed_key = "slatewise-download-failed";
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data(G_OBJECT(download), download_failed_key, GINT_TO_POINTER(1));
+  tell_page_about_download(download, R"({"name":)" + json::quote(download_name(download)) + R"(,"error":)" +
+                                         json::quote(error && error->message ? error->message : "unknown error") +
+                                         "}");
+}
+
+void on_download_finished(WebKitDownload* download, gpointer) {
+  if (g_object_get_data(G_OBJECT(download), download_failed_key)) return;  // already told
+  tell_page_about_download(download, R"({"name":)" + json::quote(download_name(download)) + "}");
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
 }
 
 // A crashed or killed web process would leave a blank window; the document is in the store.
@@ -176,6 +225,8 @@ int run_app(const RunOptions& options) {
     return fail("cannot create the data folder " + data + ": " + g_strerror(errno));
 
   App app;
+  if (const char* answers = g_getenv(automation_save_answer_variable); options.allow_automation && answers)
+    app.save.automation_answer_file = answers;
   GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
       nullptr)));
@@ -217,6 +268,7 @@ int run_app(const RunOptions& options) {
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!app.window) return fail("cannot create the window");
   GtkWindow* window = GTK_WINDOW(app.window);
+  app.save.parent = window;
   gtk_widget_set_name(app.window, "main");
   gtk_window_set_role(window, "main");
   gtk_window_set_title(window, std::string(config::name).c_str());

@@ -10,8 +10,10 @@ namespace slatewise {
 
 namespace {
 
-constexpr std::size_t max_message = 256 * 1024;
+// A document with embedded images crosses in one save-write message.
+constexpr std::size_t max_message = 512 * 1024 * 1024;
 constexpr std::size_t max_token = 16 * 1024;
+constexpr std::size_t max_suggested_name = 1024;
 
 struct Operation {
   std::string_view name;
@@ -48,6 +50,15 @@ const std::vector<Operation>& operations() {
        }},
       {"credential-delete", true, {},
        [](const json::Value&, const HostServices& s, BridgeReply reply) { s.credential_delete(std::move(reply)); }},
+      {"save-dialog", true, {"suggestedName"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) {
+         const auto& name = arg(args, "suggestedName");
+         if (name.size() > max_suggested_name)
+           return reply(Error{"save-dialog refused: the suggested name must be at most 1024 bytes"});
+         s.save_dialog(suggested_file_name(name), std::move(reply));
+       }},
+      {"save-write", true, {"text"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) { s.save_write(arg(args, "text"), std::move(reply)); }},
   };
   return table;
 }
@@ -68,6 +79,17 @@ Result<bool> check_args(const Operation& op, const json::Value* args) {
 }
 
 }  // namespace
+
+std::string suggested_file_name(std::string_view name) {
+  std::string safe;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    safe += c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f ? '-' : c;
+  }
+  const auto first = safe.find_first_not_of('.');
+  safe.erase(0, first == std::string::npos ? safe.size() : first);
+  return safe.empty() ? "document.md" : safe;
+}
 
 void handle_bridge_message(std::string_view message_json, const HostServices& services, BridgeReply reply) {
   if (message_json.size() > max_message) return reply(Error{"bridge message too large"});

@@ -8,6 +8,10 @@
 //   "credential-get"    {}               the stored session token, or null
 //   "credential-set"    {token: string}  stores the session token
 //   "credential-delete" {}               removes it
+//   "save-dialog"       {suggestedName}  the native save dialog (three file types, overwrite
+//                                        confirmation); {"name": chosen file name} or {"cancelled": true}
+//   "save-write"        {text: string}   writes text, atomically, to the file the last dialog chose;
+//                                        once per choice
 // "open-path" exists in the facility but is not granted to the page; everything else is unknown.
 #pragma once
 #include <functional>
@@ -28,7 +32,13 @@ struct HostServices {
   std::function<void(BridgeReply)> credential_get;
   std::function<void(const std::string& token, BridgeReply)> credential_set;
   std::function<void(BridgeReply)> credential_delete;
+  std::function<void(const std::string& suggested_name, BridgeReply)> save_dialog;
+  std::function<void(const std::string& text, BridgeReply)> save_write;
 };
+
+// A name the save dialog may suggest: path separators and control characters become "-",
+// leading dots go (they would hide the file), and an empty result is "document.md".
+std::string suggested_file_name(std::string_view name);
 
 // Validates one message (the JSON form of what the page posted) and dispatches it.
 // Every malformed or refused message is answered with an error; reply is called once.

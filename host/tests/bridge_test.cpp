@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct Recorder {
         [this](BridgeReply reply) { calls.push_back("get"); reply(std::string("\"tok\"")); },
         [this](const std::string& token, BridgeReply reply) { calls.push_back("set " + token); reply(std::string("null")); },
         [this](BridgeReply reply) { calls.push_back("delete"); reply(std::string("null")); },
+        [this](const std::string& name, BridgeReply reply) { calls.push_back("dialog " + name); reply(std::string(R"({"cancelled":true})")); },
+        [this](const std::string& text, BridgeReply reply) { calls.push_back("write " + text); reply(std::string("null")); },
     };
   }
 };
@@ -50,6 +54,10 @@ TEST(Bridge, GrantedOperationsReachThePlatform) {
       {R"({"op":"credential-get","args":{}})", "get", "\"tok\""},
       {R"({"op":"credential-set","args":{"token":"abc\u00e9"}})", "set abc\xc3\xa9", "null"},
       {R"({"op":"credential-delete"})", "delete", "null"},
+      {R"({"op":"save-dialog","args":{"suggestedName":"Field notes.md"}})", "dialog Field notes.md", R"({"cancelled":true})"},
+      {R"({"op":"save-dialog","args":{"suggestedName":"../a/b\\c\u0001.md"}})", "dialog -a-b-c-.md", R"({"cancelled":true})"},
+      {R"({"op":"save-dialog","args":{"suggestedName":"..."}})", "dialog document.md", R"({"cancelled":true})"},
+      {R"({"op":"save-write","args":{"text":"# T\n\u00e9"}})", "write # T\n\xc3\xa9", "null"},
   };
   for (const auto& [message, call, value] : cases) {
     Recorder recorder;
@@ -89,7 +97,12 @@ TEST(Bridge, RefusalsNeverReachThePlatform) {
       {R"({"op":"open-url","args":{"url":"https://a.b"})", "malformed"},
       {R"({"op":"\ud800"})", "malformed"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested too deeply"},
-      {std::string(300000, ' ') + "{}", "too large"},
+      {R"({"op":"save-dialog","args":{}})", "missing argument \"suggestedName\""},
+      {R"({"op":"save-dialog","args":{"suggestedName":"a","path":"/etc/passwd"}})", "unexpected argument"},
+      {R"({"op":"save-dialog","args":{"suggestedName":")" + std::string(1025, 'x') + R"("}})", "at most 1024 bytes"},
+      {R"({"op":"save-write","args":{"text":7}})", "must be a string"},
+      {R"({"op":"save-write","args":{"text":"x","path":"/etc/passwd"}})", "unexpected argument"},
+
   };
   for (const auto& [message, reason] : cases) {
     Recorder recorder;
@@ -99,6 +112,28 @@ TEST(Bridge, RefusalsNeverReachThePlatform) {
     EXPECT_NE(outcome.error.find(reason), std::string::npos) << message.substr(0, 80) << " -> " << outcome.error;
     EXPECT_TRUE(recorder.calls.empty()) << message.substr(0, 80);
   }
+}
+
+TEST(Bridge, ADocumentOfManyMegabytesCrossesInOneWrite) {
+  const std::string text(8u << 20, 'x');
+  Recorder recorder;
+  auto outcome = send(R"({"op":"save-write","args":{"text":")" + text + R"("}})", recorder);
+  EXPECT_EQ(outcome.value.value_or(outcome.error), "null");
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].size(), text.size() + 6);
+}
+
+TEST(Bridge, MessagesBeyondTheLimitAreRefusedUnread) {
+  // Reserved, never touched: the size alone must refuse it.
+  const std::size_t size = 600u << 20;
+  void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  Recorder recorder;
+  auto outcome = send(std::string_view(static_cast<const char*>(pages), size), recorder);
+  munmap(pages, size);
+  EXPECT_EQ(outcome.replies, 1);
+  EXPECT_NE(outcome.error.find("too large"), std::string::npos) << outcome.error;
+  EXPECT_TRUE(recorder.calls.empty());
 }
 
 }  // namespace slatewise

@@ -10,6 +10,8 @@
 //   await host.perform([{ type: 'key', id: 'kb', actions: [...] }]);  // WebDriver input actions
 //   await host.click('#app .ed-text');                // real pointer click on the first match
 //   await host.typeInto('#app .ed-text', 'x');        // real key presses into the first match
+//                                                     // (a file input: chooses the file at that path)
+//   await host.alertText(); await host.acceptAlert(); await host.dismissAlert();  // the page's open dialog
 //   await host.kill();                                // SIGKILL of the host process, no goodbye
 //   await host.restart();                             // same folders and environment, new process
 //   await host.close();                               // ends everything, removes the temp folders
@@ -66,6 +68,9 @@ export interface HostSession {
   perform(actions: unknown[]): Promise<void>;
   click(selector: string): Promise<void>;
   typeInto(selector: string, text: string): Promise<void>;
+  alertText(): Promise<string>;
+  acceptAlert(text?: string): Promise<void>;
+  dismissAlert(): Promise<void>;
   kill(): Promise<void>;
   restart(): Promise<void>;
   close(): Promise<void>;
@@ -277,6 +282,14 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     },
     typeInto: async (selector, text) => {
       await call('POST', `/element/${await findElement(selector)}/value`, { text });
+    },
+    alertText: () => call('GET', '/alert/text'),
+    acceptAlert: async (text) => {
+      if (text !== undefined) await call('POST', '/alert/text', { text });
+      await call('POST', '/alert/accept', {});
+    },
+    dismissAlert: async () => {
+      await call('POST', '/alert/dismiss', {});
     },
     perform: async (actions) => {
       await call('POST', '/actions', { actions });
