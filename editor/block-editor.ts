@@ -1,14 +1,19 @@
 import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
 import { createDeferredBodies } from './deferred-bodies';
-import { applyColorToFocused } from './color';
+import { applyAlign } from './align';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
 import { installDragReorder } from './drag-reorder';
+import { handleDrop } from './drop';
+import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
 import { isEmptyTextBlock } from './empty-text-block';
+import { applyInline, createColorCommand } from './formatting';
+import { insertImage, putImageInCell } from './insert-image';
 import { newBlockFields, type AddBlockOptions } from './new-block';
-import { createPickers, openPicker, readImageFile } from './pickers';
+import { handlePaste } from './paste';
+import { createPickers, onImageChosen, openPicker, readImageFile } from './pickers';
 import { readSelection, type SelectionRecord } from './selection-record';
 import { createViewRenderer } from './view-render';
 import type { WidgetContext } from './widget-context';
@@ -32,8 +37,14 @@ export interface BlockEditorHandle {
   replaceBlock(id: string, block: Block): void;
   replaceBlocks(firstId: string, lastId: string, blocks: readonly Block[]): void;
   setBlockHTML(id: string, html: string): void;
+  /** "bold", "italic", or anything else for inline code. */
+  applyInline(kind: string): void;
+  /** A colour #rrggbb. */
   applyColor(color: string): void;
+  applyAlign(align: 'left' | 'center' | 'right'): void;
   addBlock(type: string, options?: AddBlockOptions): string | null;
+  /** An image source, in practice a data URL. */
+  insertImage(src: string): void;
   getTitle(): string;
   setTitle(title: string): void;
   setMode(mode: EditorMode): void;
@@ -211,14 +222,29 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return id;
   };
 
-  // Wrapping a selection in a coloured span comes with selection formatting;
-  // until then a colour reaches only a focused heading or callout.
-  const applyColor = (color: string): void => {
-    if (destroyed || typeof color !== 'string') return;
-    applyColorToFocused(blocks, focusedId, color, { widgetOf, quietRefresh });
+  const access: EditorAccess = {
+    list,
+    blocks: () => blocks,
+    focusedId: () => focusedId,
+    isEditMode: () => mode === 'edit' && !destroyed,
+    blockOfNode,
+    widgetOf,
+    newBlockId,
+    admitBlocks: (incoming) => admitBlocks(incoming, new Set(blocks.map((block) => block.id)), counter),
+    focusFirstRegion,
+    notify,
+    quietRefresh,
+    commit,
   };
+  const applyColor = createColorCommand(access);
   // Every colour the chooser reports, the intermediate ones included.
   pickers.color.addEventListener('input', () => applyColor(pickers.color.value));
+  const insertImageSource = (src: string): void => {
+    if (!destroyed && typeof src === 'string') insertImage(access, src);
+  };
+  onImageChosen(pickers.imageKey, insertImageSource);
+  list.addEventListener('paste', (event) => handlePaste(access, event, insertImageSource));
+  list.addEventListener('drop', (event) => handleDrop(event, insertImageSource));
 
   const insertFromCatalogue = (entry: CatalogueEntry): void => {
     if (entry.type === 'image') {
@@ -285,14 +311,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       if (src === null || destroyed) return;
       // The target names the record: a block moved meanwhile still gets its image.
       const { block, cell } = target;
-      if (blocks.includes(block)) {
-        if (!Array.isArray(block.cells)) block.cells = [];
-        // Only a cell the block can show; a wild index would grow a huge sparse list.
-        const count = typeof block.count === 'number' && block.count > 0 ? block.count : 2;
-        if (Number.isInteger(cell) && cell >= 0 && cell < Math.max(count, block.cells.length)) {
-          block.cells[cell] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
-        }
-      }
+      if (blocks.includes(block)) putImageInCell(block, cell, src);
       commit();
     });
   });
@@ -371,8 +390,13 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       else return;
       commit();
     },
+    applyInline: (kind) => applyInline(access, kind),
     applyColor,
+    applyAlign: (align) => {
+      if (!destroyed) applyAlign(access, align);
+    },
     addBlock: (type, addOptions) => (destroyed ? null : addBlock(type, addOptions)),
+    insertImage: insertImageSource,
     getTitle: () => title,
     setTitle: (text) => {
       if (destroyed) return;

@@ -24,9 +24,9 @@ export function createPickers(): Pickers {
   };
 }
 
-/** Reads an image file as a data URL; anything that is not an image gives null. */
+/** Reads an image file as a data URL; anything that is not an image, or is empty, gives null. */
 export function readImageFile(file: File): Promise<string | null> {
-  if (!file.type.startsWith('image/')) return Promise.resolve(null);
+  if (!file.type.startsWith('image/') || file.size === 0) return Promise.resolve(null);
   return new Promise((resolve) => {
     const reader = new FileReader();
     reader.onload = () => resolve(typeof reader.result === 'string' ? reader.result : null);
@@ -38,4 +38,16 @@ export function readImageFile(file: File): Promise<string | null> {
 /** Opens a picker (the platform ignores this without a user gesture). */
 export function openPicker(input: HTMLInputElement): void {
   input.click();
+}
+
+/**
+ * Reads each image chosen in a file picker and hands it to `take`; the picker is
+ * emptied first, so choosing the same file again is a new choice.
+ */
+export function onImageChosen(input: HTMLInputElement, take: (src: string) => void): void {
+  input.addEventListener('change', () => {
+    const file = input.files?.[0];
+    input.value = '';
+    if (file) void readImageFile(file).then((src) => (src === null ? undefined : take(src)));
+  });
 }

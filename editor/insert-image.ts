@@ -1,0 +1,44 @@
+// Image insertion: into the focused columns cell, else as an image block after the
+// focused block. The focus stays where it is.
+import type { Block } from '../core';
+import type { EditorAccess } from './editor-access';
+import { MAX_SHOWN_COLUMNS } from './widgets/columns';
+
+/** The columns cell holding `node` (a text cell's region or any button of a cell). */
+export function columnCellOf(node: Node | null, access: EditorAccess): { block: Block; index: number } | null {
+  const element = node instanceof Element ? node : node?.parentElement;
+  const box = element?.closest<HTMLElement>('.cols-cell');
+  if (!box || !access.list.contains(box)) return null;
+  const block = access.blockOfNode(box);
+  const index = Number(box.dataset.cell);
+  if (!block || block.type !== 'columns' || !Number.isInteger(index)) return null;
+  return { block, index };
+}
+
+/**
+ * Makes cell `index` of a columns block an image cell; false when the block cannot
+ * show that cell (a wild index would grow a huge sparse list).
+ */
+export function putImageInCell(block: Block, index: number, src: string): boolean {
+  if (!Array.isArray(block.cells)) block.cells = [];
+  const count = typeof block.count === 'number' && block.count > 0 ? block.count : 2;
+  const limit = Math.min(Math.max(count, block.cells.length), MAX_SHOWN_COLUMNS);
+  if (!Number.isInteger(index) || index < 0 || index >= limit) return false;
+  block.cells[index] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
+  return true;
+}
+
+export function insertImage(access: EditorAccess, src: string): void {
+  const doc = access.list.ownerDocument;
+  const cell = columnCellOf(doc.activeElement, access);
+  if (cell && access.blocks().includes(cell.block) && putImageInCell(cell.block, cell.index, src)) {
+    access.commit();
+    return;
+  }
+  const blocks = access.blocks();
+  const focused = access.focusedId();
+  const at = focused === null ? -1 : blocks.findIndex((block) => block.id === focused);
+  const image: Block = { id: access.newBlockId(), type: 'image', src, alt: '', width: 70 };
+  blocks.splice(at >= 0 ? at + 1 : blocks.length, 0, image);
+  access.commit();
+}
