@@ -6,7 +6,7 @@ import { showToast } from '../toast';
 import { downloadFile } from './download-file';
 import { makeFilePicker } from './file-picker';
 import { fileNameBase, formatKeyOfAnswer, formatKeyOfName } from './file-names';
-import { documentFromFile, OPEN_FAILED } from './open-document';
+import { documentFromFile, MAX_OPEN_BYTES, OPEN_FAILED, OPEN_TOO_LARGE } from './open-document';
 import { readFileText } from './read-file-text';
 import { saveWithPicker } from './save-picker';
 import { serializeDocument } from './serialize-document';
@@ -54,6 +54,7 @@ export function fileCommands(editor: BlockEditorHandle, titleField: HTMLInputEle
       if (window.confirm(NEW_CONFIRMATION)) load(freshDocument());
     },
     async openFile(file) {
+      if (file.size > MAX_OPEN_BYTES) return window.alert(OPEN_TOO_LARGE);
       let doc: Document | null = null;
       try {
         doc = documentFromFile(file.name, await readFileText(file));

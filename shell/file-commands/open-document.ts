@@ -3,6 +3,11 @@ import { openedBaseName } from './file-names';
 
 export const OPEN_FAILED = 'Could not read this file as Markdown or a Slatewise .json project.';
 
+// Far beyond any document the editor can show and the store can keep; reading
+// and showing more would hold the page for minutes.
+export const MAX_OPEN_BYTES = 16 * 1024 * 1024;
+export const OPEN_TOO_LARGE = 'This file is too large to open (more than 16 MB).';
+
 /**
  * The document a chosen file holds, or null when it is neither a project file nor
  * Markdown that yields blocks. Text holding a NUL character is a binary file, never

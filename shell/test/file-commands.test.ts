@@ -1,6 +1,8 @@
 // The file group on the built page: New, Open, Save .md, Save As… and PDF.
 import type { Dialog, Download, Page } from '@playwright/test';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { blocksToMarkdown, type Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { fileNameBase, formatKeyOfAnswer, formatKeyOfName, openedBaseName } from '../file-commands/file-names';
@@ -293,6 +295,26 @@ test.describe('Open', () => {
       expect(await stored(page)).toEqual(before);
     });
   }
+
+  test('a file over 16 MB is refused in one line at once; one of 16 MB is read', async ({ appPage: page }) => {
+    const folder = mkdtempSync(join(tmpdir(), 'slatewise-open-'));
+    try {
+      await setTitle(page, 'Mine');
+      const before = await stored(page);
+      writeFileSync(join(folder, 'huge.md'), Buffer.alloc(50 * 1024 * 1024, 'a'));
+      const dialog = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(join(folder, 'huge.md')), '');
+      expect(dialog.message).toBe('This file is too large to open (more than 16 MB).');
+      await expect(page.locator('#docTitle')).toHaveValue('Mine');
+      expect(await stored(page)).toEqual(before);
+      // Exactly 16 MB is read: blank text, so the reading's own failure shows, not the size.
+      writeFileSync(join(folder, 'blank.md'), Buffer.alloc(16 * 1024 * 1024, ' '));
+      const read = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(join(folder, 'blank.md')), '');
+      expect(read.message).toBe('Could not read this file as Markdown or a Slatewise .json project.');
+      await expect(page.locator('#docTitle')).toHaveValue('Mine');
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
 
   test('choosing the same file twice opens it twice', async ({ appPage: page }) => {
     const file = { name: 'same.md', bytes: utf8('# Same') };
