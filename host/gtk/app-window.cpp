@@ -172,6 +172,13 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
 }
 
+// window.print(): GTK's print dialog, whose "Print to File" writes the PDF.
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  return TRUE;
+}
+
 // A crashed or killed web process would leave a blank window; the document is in the store.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
   webkit_web_view_load_uri(view, std::string(config::page_url).c_str());
@@ -264,6 +271,7 @@ int run_app(const RunOptions& options) {
   if (!app.view) return fail("cannot create the web view");
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(app.view, "print", G_CALLBACK(on_print), nullptr);
 
   app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!app.window) return fail("cannot create the window");

@@ -72,6 +72,10 @@ void show_save_dialog(SaveChoice& choice, const std::string& suggested_name, Bri
     gtk_file_filter_add_mime_type(filter, type.media_type);
     gtk_file_chooser_add_filter(chooser, filter);
   }
+  // Not the program's working folder: the user's documents, as other desktop programs do.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  gtk_file_chooser_set_current_folder(chooser, documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents
+                                                                                                      : g_get_home_dir());
   gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
 
   auto pending = std::make_unique<PendingDialog>(PendingDialog{choice, std::move(dialog), std::move(reply)});
