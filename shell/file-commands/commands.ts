@@ -18,7 +18,7 @@ const PRINT_DELAY_MS = 60;
 // Told by the desktop host when a download has landed (or failed) and under which name.
 export const DOWNLOAD_EVENT = 'slatewise-download';
 
-export function freshDocument(): Document {
+function freshDocument(): Document {
   return {
     title: DEFAULT_TITLE,
     blocks: [

@@ -1,5 +1,4 @@
-export { wireFileCommands, freshDocument, DOWNLOAD_EVENT } from './commands';
+export { wireFileCommands } from './commands';
 export { serializeDocument } from './serialize-document';
 export { downloadFile } from './download-file';
 export { makeFilePicker } from './file-picker';
-export { fileNameBase } from './file-names';
