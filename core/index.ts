@@ -5,7 +5,7 @@ export { sanitizeRichText, richTextElements } from './sanitize';
 export { inlineMarkdownToHtml } from './inline-markdown';
 export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown } from './css-color';
-export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument } from './project-file';
+export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument, writeStoredBlock, readStoredBlock } from './project-file';
 export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
 export { blocksToMarkdown, calloutKindForColor } from './markdown-writer';
 export { renderBlockHtml } from './render';

@@ -80,6 +80,17 @@ export function readProjectFile(text: unknown, fallbackTitle?: unknown): Documen
   };
 }
 
+/** One block as the document store keeps it: JSON text without white space. */
+export function writeStoredBlock(block: Block): string {
+  return stringify(block) ?? 'null';
+}
+
+/** A block read back from the document store; null unless the text is a JSON object. */
+export function readStoredBlock(text: unknown): Block | null {
+  const value = parseJson(text);
+  return isRecord(value) ? (value as Block) : null;
+}
+
 /** The stored document: title and blocks, with no white space between tokens. */
 export function writeStoredDocument(doc: Document): string {
   return stringify({ title: documentTitle(doc), blocks: documentBlocks(doc) });

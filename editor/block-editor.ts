@@ -20,7 +20,16 @@ import type { WidgetContext } from './widget-context';
 import { bodyWidgets } from './widgets';
 
 export type EditorMode = 'edit' | 'view';
-export type ChangeListener = (blocks: Block[]) => void;
+/**
+ * What a notification reports besides the live list: the records whose content may
+ * have changed since the previous notification, and whether blocks may have been
+ * added, removed or moved. A listener that needs no more than the list ignores it.
+ */
+export interface ChangeDetails {
+  blocks: ReadonlySet<Block>;
+  structure: boolean;
+}
+export type ChangeListener = (blocks: Block[], change: ChangeDetails) => void;
 
 export interface BlockEditorOptions {
   initialDoc?: Partial<Document> | null;
@@ -98,6 +107,11 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   let destroyed = false;
   // Widget to block record: ids may be odd text, the record is exact.
   let recordOf = new WeakMap<Element, Block>();
+  // Records the user or a caller worked on since the last notification.
+  let touched = new Set<Block>();
+  let structural = false;
+  // The view is rendered only while it is shown (or printed); until then it is stale.
+  let viewStale = true;
 
   container.classList.add(EDITOR_ROOT_CLASS, 'mode-edit');
   const list = element('div', 'edit-list');
@@ -133,18 +147,48 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return widget && widget.parentElement === list ? recordOf.get(widget) : undefined;
   };
 
+  const touch = (block: Block | undefined): void => {
+    if (block) touched.add(block);
+  };
   const notify = (): void => {
     if (destroyed) return;
+    // The block being worked in: edits by the top bar and the handle reach it without an event in the list.
+    touch(blockOfNode(document.activeElement));
+    touch(blockById(focusedId));
+    const change: ChangeDetails = { blocks: touched, structure: structural };
+    touched = new Set();
+    structural = false;
     for (const listener of Array.from(listeners)) {
       try {
-        listener(blocks);
+        listener(blocks, change);
       } catch (error) {
         reportFault(error);
       }
     }
   };
   const viewRenderer = createViewRenderer(view);
-  const refreshView = (): void => viewRenderer.refresh(blocks);
+  const refreshView = (): void => {
+    if (mode !== 'view' && !printing()) {
+      viewStale = true;
+      return;
+    }
+    viewStale = false;
+    viewRenderer.refresh(blocks);
+  };
+  const printMedia = typeof matchMedia === 'function' ? matchMedia('print') : null;
+  const printing = (): boolean => !!printMedia?.matches;
+  // Printing shows the view whatever the mode, so it is brought up to date first.
+  const beforePrint = (): void => {
+    if (!destroyed && viewStale) {
+      viewStale = false;
+      viewRenderer.refresh(blocks);
+    }
+  };
+  const onPrintMedia = (): void => {
+    if (printing()) beforePrint();
+  };
+  window.addEventListener('beforeprint', beforePrint);
+  printMedia?.addEventListener('change', onPrintMedia);
   const rebuild = (): void => {
     const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
@@ -166,6 +210,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   };
   const commit = (): void => {
     if (destroyed) return;
+    structural = true;
     rebuild();
     refreshView();
     notify();
@@ -267,6 +312,11 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     const block = blockOfNode(event.target as Node | null);
     if (block && block.type === 'image') focusedId = block.id;
   });
+  // Every event that can change a block marks its record, so a notification can tell
+  // which blocks the autosave must write.
+  for (const type of ['input', 'change', 'click', 'mousedown', 'keydown', 'paste', 'cut', 'drop']) {
+    list.addEventListener(type, (event) => touch(blockOfNode(event.target as Node | null)), true);
+  }
 
   list.addEventListener('click', (event) => {
     const del = event.target instanceof Element ? event.target.closest('.del') : null;
@@ -311,7 +361,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       if (src === null || destroyed) return;
       // The target names the record: a block moved meanwhile still gets its image.
       const { block, cell } = target;
-      if (blocks.includes(block)) putImageInCell(block, cell, src);
+      if (blocks.includes(block)) {
+        touch(block);
+        putImageInCell(block, cell, src);
+      }
       commit();
     });
   });
@@ -388,6 +441,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = text;
       else if (block.type === 'heading') block.text = text;
       else return;
+      touch(block);
       commit();
     },
     applyInline: (kind) => applyInline(access, kind),
@@ -413,6 +467,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       destroyed = true;
       removeKeys();
       removeDrag();
+      window.removeEventListener('beforeprint', beforePrint);
+      printMedia?.removeEventListener('change', onPrintMedia);
       deferred.reset();
       listeners.clear();
       if (quietTimer !== null) clearTimeout(quietTimer);

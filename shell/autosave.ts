@@ -1,5 +1,11 @@
-import type { BlockEditorHandle } from '../editor';
-import { writeStoredDocument } from './document-store';
+import { DEFAULT_TITLE, readStoredBlock, writeStoredBlock, type Block, type Document } from '../core';
+import type { BlockEditorHandle, ChangeDetails } from '../editor';
+import { openDocumentDb, readRecords, writeRecords, type RecordChanges } from './document-db';
+import { clearStoreFailure, showStoreFailure } from './store-notice';
+
+// The autosave keeps one store record per block record. It remembers each block's text as
+// the store holds it, so a save writes only blocks whose text differs, and the order only
+// when blocks were added, removed or moved.
 
 let current: BlockEditorHandle | null = null;
 
@@ -12,7 +18,205 @@ export function currentEditor(): BlockEditorHandle | null {
   return current;
 }
 
-/** Writes the editor's whole document to the store; failures are ignored. */
-export function saveStoredDocument(): void {
-  if (current) writeStoredDocument(current.getDoc());
+let keyOf = new WeakMap<Block, number>();
+let nextKey = 1;
+const savedTexts = new Map<number, string>();
+let savedOrder: number[] = [];
+let savedTitle: string | null = null;
+// Records in the store that no longer belong to the document (left by an interrupted run).
+let strayKeys: number[] = [];
+
+const dirty = new Set<Block>();
+let structureChanged = false;
+let everything = false;
+
+// A long document is serialised in slices so the page keeps answering input.
+const SLICE_MS = 8;
+const pause = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
+
+/** Reads the document of the store; null when it holds none with at least one block. */
+export async function loadStoredDocument(): Promise<Document | null> {
+  const records = await readRecords(await openDocumentDb());
+  if (!records) return null;
+  const blocks: Block[] = [];
+  const used = new Set<number>();
+  for (const key of records.order) {
+    const block = readStoredBlock(records.texts.get(key));
+    if (!block) {
+      structureChanged = true;
+      continue;
+    }
+    // A key listed twice gives two records; the second gets its own key at the next save.
+    if (used.has(key)) structureChanged = true;
+    else keyOf.set(block, key);
+    used.add(key);
+    blocks.push(block);
+  }
+  for (const [key, text] of records.texts) {
+    nextKey = Math.max(nextKey, key + 1);
+    if (used.has(key)) savedTexts.set(key, text);
+    else strayKeys.push(key);
+  }
+  savedOrder = records.order.filter((key) => savedTexts.has(key));
+  savedTitle = records.title;
+  if (blocks.length === 0) return null;
+  return { title: records.title !== '' ? records.title : DEFAULT_TITLE, blocks };
+}
+
+/** What one save must write, read from the live document. */
+async function collectChanges(doc: Document, blocks: Set<Block>, structure: boolean, all: boolean): Promise<{ changes: RecordChanges; order: number[] }> {
+  const put = new Map<number, string>();
+  let started = performance.now();
+  const consider = async (block: Block, key: number): Promise<void> => {
+    const text = writeStoredBlock(block);
+    if (savedTexts.get(key) !== text) put.set(key, text);
+    if (performance.now() - started > SLICE_MS) {
+      await pause();
+      started = performance.now();
+    }
+  };
+
+  let order = savedOrder;
+  let remove: number[] = [];
+  if (structure || all) {
+    order = [];
+    const seen = new Set<number>();
+    const toWrite: [Block, number][] = [];
+    for (const block of doc.blocks) {
+      let key = keyOf.get(block);
+      if (key === undefined || seen.has(key)) {
+        key = nextKey++;
+        keyOf.set(block, key);
+        toWrite.push([block, key]);
+      } else if (all || blocks.has(block)) {
+        toWrite.push([block, key]);
+      }
+      seen.add(key);
+      order.push(key);
+    }
+    for (const [block, key] of toWrite) await consider(block, key);
+    remove = savedOrder.filter((key) => !seen.has(key)).concat(strayKeys);
+  } else {
+    for (const block of blocks) {
+      const key = keyOf.get(block);
+      if (key !== undefined && savedTexts.has(key)) await consider(block, key);
+    }
+  }
+  const orderChanged = order.length !== savedOrder.length || order.some((key, i) => key !== savedOrder[i]);
+  const head = orderChanged || savedTitle !== doc.title || savedTitle === null ? { title: doc.title, order } : null;
+  return { changes: { head, put, remove }, order };
+}
+
+// True when the store holds the document as it was when this save read it.
+async function writeOnce(): Promise<boolean> {
+  const editor = current;
+  if (!editor) return true;
+  const blocks = new Set(dirty);
+  const structure = structureChanged;
+  // Until the store holds this document at all, a save writes all of it.
+  const all = everything || savedTitle === null;
+  dirty.clear();
+  structureChanged = false;
+  everything = false;
+  try {
+    const doc = editor.getDoc();
+    const { changes, order } = await collectChanges(doc, blocks, structure, all);
+    if (changes.head || changes.put.size || changes.remove.length) {
+      await writeRecords(await openDocumentDb(), changes);
+      for (const key of changes.remove) savedTexts.delete(key);
+      for (const [key, text] of changes.put) savedTexts.set(key, text);
+      if (changes.head) savedTitle = changes.head.title;
+      savedOrder = order;
+      strayKeys = [];
+    }
+    clearStoreFailure();
+    scheduleSweep();
+    return true;
+  } catch {
+    // Nothing of this save reached the store; the next one tries the same changes again.
+    for (const block of blocks) dirty.add(block);
+    structureChanged ||= structure;
+    everything ||= all;
+    showStoreFailure();
+    return false;
+  }
+}
+
+let running: Promise<boolean> | null = null;
+let rerun: Promise<boolean> | null = null;
+
+// One save at a time; changes arriving meanwhile go into one more save after it.
+function flush(): Promise<boolean> {
+  if (!running) {
+    running = writeOnce().finally(() => {
+      running = null;
+    });
+    return running;
+  }
+  if (!rerun) {
+    rerun = running.then(() => {
+      rerun = null;
+      return flush();
+    });
+  }
+  return rerun;
+}
+
+/** The change listener: saves the blocks the editor reports changed. */
+export function autosave(_blocks: Block[], change?: ChangeDetails): void {
+  if (change) {
+    for (const block of change.blocks) dirty.add(block);
+    structureChanged ||= change.structure;
+  } else {
+    everything = true;
+  }
+  void flush();
+}
+
+/**
+ * Writes the editor's whole document to the store (after the document was replaced
+ * without a notification). Resolves to whether the store now holds it; a failure is
+ * told to the user once and the store keeps the last whole document it accepted.
+ */
+export function saveStoredDocument(): Promise<boolean> {
+  everything = true;
+  return flush();
+}
+
+// A change that reached a record without being reported (a caller writing into the live
+// list) is found by comparing every block with its stored text, a slice at a time, a
+// little after the saves have settled.
+const SWEEP_DELAY_MS = 2000;
+let sweepTimer: ReturnType<typeof setTimeout> | null = null;
+let sweepRound = 0;
+
+function scheduleSweep(): void {
+  if (sweepTimer !== null) clearTimeout(sweepTimer);
+  const round = ++sweepRound;
+  sweepTimer = setTimeout(() => {
+    sweepTimer = null;
+    void sweep(round);
+  }, SWEEP_DELAY_MS);
+}
+
+async function sweep(round: number): Promise<void> {
+  const blocks = current?.getBlocks() ?? [];
+  let started = performance.now();
+  let found = false;
+  for (let i = 0; i < blocks.length; i++) {
+    if (round !== sweepRound) return;
+    const block = blocks[i];
+    if (!block) break; // the list shrank meanwhile; that change is being saved
+    const key = keyOf.get(block);
+    if (key === undefined || !savedTexts.has(key)) found = structureChanged = true;
+    else if (savedTexts.get(key) !== writeStoredBlock(block)) {
+      dirty.add(block);
+      found = true;
+    }
+    if (performance.now() - started > SLICE_MS) {
+      await pause();
+      started = performance.now();
+    }
+  }
+  if (found && round === sweepRound) void flush();
 }

@@ -1,6 +1,6 @@
-import { readStoredDocument as parseStored, writeStoredDocument as serializeStored, type Document } from '../core';
+import { readStoredDocument as parseStored, type Document } from '../core';
 
-/** The document store key of the current document. */
+/** The key/value store key under which earlier versions kept the whole document. */
 export const DOCUMENT_KEY = 'quillory';
 
 // The store may be missing or refuse any call; such failures are never shown.
@@ -28,18 +28,16 @@ export function writeStoreItem(key: string, value: string): void {
   }
 }
 
-/** The stored document when it is acceptable, else null. */
-export function readStoredDocument(): Document | null {
+/** The document an earlier version left under "quillory" when it is acceptable, else null. */
+export function readLegacyDocument(): Document | null {
   return parseStored(readStoreItem(DOCUMENT_KEY));
 }
 
-/** Writes the document under "quillory"; a failure leaves the previous value. */
-export function writeStoredDocument(doc: Document): void {
-  let text: string;
+/** Frees the key/value store once the document store holds the migrated document. */
+export function removeLegacyDocument(): void {
   try {
-    text = serializeStored(doc);
+    storage()?.removeItem(DOCUMENT_KEY);
   } catch {
-    return;
+    // It stays; the document store is read first from now on.
   }
-  writeStoreItem(DOCUMENT_KEY, text);
 }

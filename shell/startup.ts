@@ -1,20 +1,38 @@
+import type { Document } from '../core';
 import { BlockEditor } from '../editor';
-import { saveStoredDocument, setCurrentEditor } from './autosave';
-import { readStoredDocument } from './document-store';
+import { autosave, loadStoredDocument, saveStoredDocument, setCurrentEditor } from './autosave';
+import { readLegacyDocument, removeLegacyDocument } from './document-store';
 import { sampleDocument } from './sample-document';
 import { connectTitleField } from './title-field';
 import { wireFileCommands } from './file-commands';
 
-/** Brings the page up: document, editor, title field, autosave, file commands. Writes no document. */
-export function start(): void {
-  const initialDoc = readStoredDocument() ?? sampleDocument();
+/** The stored document, else the one an earlier version stored, else null. */
+async function readInitialDocument(): Promise<{ doc: Document | null; legacy: boolean }> {
+  try {
+    const doc = await loadStoredDocument();
+    if (doc) return { doc, legacy: false };
+  } catch {
+    // The store cannot be read: the first save tells the user.
+  }
+  const doc = readLegacyDocument();
+  return { doc, legacy: doc !== null };
+}
+
+/**
+ * Brings the page up: document, editor, title field, autosave, file commands. The document
+ * store is read asynchronously, so the editor appears once that read is done. Writes no
+ * document, except that a document found under the old key is moved into the store once.
+ */
+export async function start(): Promise<void> {
+  const { doc, legacy } = await readInitialDocument();
   const container = document.getElementById('app');
   if (!container) return;
-  const editor = BlockEditor(container, { initialDoc });
+  const editor = BlockEditor(container, { initialDoc: doc ?? sampleDocument() });
   setCurrentEditor(editor);
   const title = document.getElementById('docTitle');
   const titleField = title instanceof HTMLInputElement ? title : null;
   if (titleField) connectTitleField(titleField, editor);
-  editor.onChange(saveStoredDocument);
+  editor.onChange(autosave);
   wireFileCommands(editor, titleField);
+  if (legacy) void saveStoredDocument().then((saved) => saved && removeLegacyDocument());
 }

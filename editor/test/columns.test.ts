@@ -2,6 +2,7 @@ import type { Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
+import { storedDocument } from '../../tests/support/stored-document';
 import { blocksOf, expectNotifications, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
 
 const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
@@ -189,6 +190,7 @@ test('in the page as the host serves it, a chosen column image shows under the p
   const img = page.locator('.cols-cell img');
   await expect(img).toHaveCount(1);
   await expect.poll(() => img.evaluate((el) => (el as HTMLImageElement).naturalWidth)).toBe(4);
-  const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('quillory') ?? 'null'));
-  expect(saved.blocks[0].cells[1]).toMatchObject({ kind: 'image', width: 100, align: 'center', alt: '' });
+  await expect
+    .poll(async () => (await storedDocument(page))?.blocks[0].cells?.[1])
+    .toMatchObject({ kind: 'image', width: 100, align: 'center', alt: '' });
 });

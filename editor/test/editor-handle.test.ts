@@ -135,6 +135,7 @@ test.describe('refresh cycle', () => {
     expect(notes).toHaveLength(1);
     expect(notes[0].at - lastInput).toBeGreaterThanOrEqual(119);
     expect(await page.evaluate(() => (globalThis as any).editor.getBlocks()[0].rows[1][0])).toBe('hello');
+    await page.evaluate(() => (globalThis as any).editor.setMode('view'));
     await expect(page.locator('.viewer .doc')).toContainText('hello');
   });
 

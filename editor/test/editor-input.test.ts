@@ -4,12 +4,9 @@ import type { Locator, Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+import { storedDocument } from '../../tests/support/stored-document';
 
-const storedIds = (page: Page): Promise<string[] | null> =>
-  page.evaluate(() => {
-    const text = localStorage.getItem('quillory');
-    return text === null ? null : JSON.parse(text).blocks.map((b: Block) => b.id);
-  });
+const storedIds = async (page: Page): Promise<string[] | null> => (await storedDocument(page))?.blocks.map((b: Block) => b.id) ?? null;
 const idsIn = (page: Page): Promise<string[]> => page.evaluate(() => (globalThis as any).editor.getBlocks().map((b: Block) => b.id));
 const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
   page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
@@ -34,7 +31,8 @@ test.describe('drag reordering', () => {
     await expect.poll(() => storedIds(page)).toEqual(['b1', 'b4', 'b2', 'b3', 'b5']);
     await expect(page.locator('.edit-list > .block.dragging')).toHaveCount(0);
     await expect(page.locator('.edit-list > .block[draggable="true"]')).toHaveCount(0);
-    // The view follows the new order: the table now comes before the text.
+    // The view follows the new order when shown: the table now comes before the text.
+    await page.keyboard.press('Control+Shift+E');
     const viewOrder = await page.locator('.viewer .doc > *').evaluateAll((nodes) => nodes.map((n) => n.tagName));
     expect(viewOrder.indexOf('TABLE')).toBeLessThan(viewOrder.indexOf('P'));
   });

@@ -1,5 +1,5 @@
-// The view always equals every block's display HTML joined by line feeds, however
-// the block list changed since the last refresh; and the view mode shows it.
+// The view, whenever it is shown, equals every block's display HTML joined by line feeds,
+// however the block list changed while it was hidden; and the view mode shows it.
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { openEditor } from '../../tests/support/editor-page';
@@ -18,7 +18,7 @@ const sequences: { name: string; steps: string[] }[] = [
   { name: 'an empty block becomes first and then gets content', steps: ["editor.replaceBlocks('b1', 'b1', [])", "editor.getBlocks()[0].src = 'data:image/png;base64,AAAA'; editor.setMode('view')"] },
   { name: 'edits in place refresh after the quiet period', steps: ["editor.getBlocks()[2].html = 'edited <b>bold</b>'; editor.setBlockHTML('b4', 'said again')", "editor.getBlocks().reverse(); editor.setDoc({ title: 'x', blocks: editor.getBlocks() })"] },
   { name: 'everything removed, then one block', steps: ["editor.replaceBlocks('b1', 'b4', [])", "editor.insertBlocksAfter(null, [{ type: 'quote', html: 'back' }])"] },
-  { name: 'outside changes to the view are repaired', steps: ["document.querySelector('.viewer .doc').firstChild.remove(); editor.setBlockHTML('b3', 'again')"] },
+  { name: 'outside changes to the view are repaired', steps: ["editor.setMode('view'); document.querySelector('.viewer .doc').firstChild.remove(); editor.setMode('edit'); editor.setBlockHTML('b3', 'again')"] },
 ];
 
 for (const sequence of sequences) {
@@ -28,11 +28,13 @@ for (const sequence of sequences) {
       await page.evaluate(`{ const editor = globalThis.editor; ${step}; }`);
       const { shown, expected } = await page.evaluate(() => {
         const g = globalThis as any;
+        g.editor.setMode('view');
         const reference = document.createElement('div');
         reference.innerHTML = g.editor.getBlocks().map((b: Block) => g.renderBlockHtml(b)).join('\n');
         return { shown: document.querySelector('.viewer .doc')!.innerHTML, expected: reference.innerHTML };
       });
       expect(shown, step).toBe(expected);
+      await page.evaluate(() => (globalThis as any).editor.setMode('edit'));
     }
   });
 }
@@ -48,4 +50,19 @@ test('view mode shows the rendered document and hides the edit list', async ({ o
   await page.keyboard.press('Escape');
   await expect(page.locator('.viewer')).toBeHidden();
   await expect(page.locator('.edit-list > .block')).toHaveCount(4);
+});
+
+test('printing in edit mode shows the whole document, blocks far off screen and recent edits included', async ({ openHarness, page }) => {
+  const blocks = Array.from({ length: 600 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `paragraph ${i + 1}` }));
+  await openEditor(openHarness, page, { title: 'long', blocks: blocks as Block[] });
+  await page.evaluate(() => (globalThis as any).editor.setBlockHTML('b600', 'the very <b>last</b> one'));
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.locator('.viewer')).toBeVisible();
+  await expect(page.locator('.edit-list')).toBeHidden();
+  await expect(page.locator('.viewer .doc > p')).toHaveCount(600);
+  await expect(page.locator('.viewer .doc > p').last()).toHaveText('the very last one');
+  await page.emulateMedia({ media: 'screen' });
+  await page.evaluate(() => (globalThis as any).editor.setBlockHTML('b1', 'first, edited after printing'));
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.locator('.viewer .doc > p').first()).toHaveText('first, edited after printing');
 });

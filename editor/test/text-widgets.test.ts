@@ -2,6 +2,7 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
+import { storedText } from '../../tests/support/stored-document';
 import { blocksOf, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
 
 const regionOf = (page: Page, id: string, selector: string) => page.locator(`.block[data-id="${id}"] ${selector}`);
@@ -378,7 +379,7 @@ test('the autosave stores what was typed after the quiet period', async ({ appPa
   const expected = (await region.textContent()) ?? '';
   expect(expected).toMatch(/ & <more>$/);
   await expect
-    .poll(() => appPage.evaluate(() => localStorage.getItem('quillory')))
+    .poll(() => storedText(appPage))
     .toContain(JSON.stringify(expected).slice(1, -1));
 });
 

@@ -3,13 +3,13 @@ import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { dragBlockHandle } from '../../tests/support/editor-page';
+import { legacyStored, storedText as stored } from '../../tests/support/stored-document';
 import { sampleDocument } from '../sample-document';
 
-const stored = (page: Page): Promise<string | null> => page.evaluate(() => localStorage.getItem('quillory'));
 const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
   page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
 
-/** Puts `value` under "quillory" (null: removes it) and starts the page again. */
+/** Puts `value` under the old key "quillory" (null: removes it) and starts the page again. */
 async function restartWith(page: Page, value: string | null): Promise<void> {
   await page.evaluate((text) => {
     if (text === null) localStorage.removeItem('quillory');
@@ -24,7 +24,9 @@ test('an empty store shows the sample and stores nothing until the first change'
   await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
   expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
   await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['H1', 'TEXT', 'CALLOUT', 'TABLE', 'CALLOUT']);
+  await page.keyboard.press('Control+Shift+E');
   await expect(page.locator('.viewer .doc table')).toContainText('E\u00f6tv\u00f6s (E)');
+  await page.keyboard.press('Control+Shift+E');
   await page.waitForTimeout(300);
   expect(await stored(page)).toBeNull();
   // A restart without a change shows the sample again.
@@ -34,7 +36,7 @@ test('an empty store shows the sample and stores nothing until the first change'
   // The first change stores the whole document, sample included.
   await page.locator('#docTitle').press('End');
   await page.locator('#docTitle').pressSequentially('!');
-  expect(JSON.parse((await stored(page))!)).toEqual({ ...sample, title: `${sample.title}!` });
+  await expect.poll(async () => JSON.parse((await stored(page)) ?? 'null')).toEqual({ ...sample, title: `${sample.title}!` });
 });
 
 test('the sample document is exact and a fresh copy each time', () => {
@@ -70,7 +72,8 @@ test.describe('stored documents', () => {
       await restartWith(page, c.value);
       await expect(page.locator('#docTitle')).toHaveValue('Gravity Data Principles - Technician Summary');
       expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
-      expect(await stored(page)).toBe(c.value);
+      expect(await legacyStored(page)).toBe(c.value);
+      expect(await stored(page)).toBeNull();
     });
   }
 
@@ -107,8 +110,9 @@ test.describe('stored documents', () => {
     await unknown.locator('> .del').click();
     await expect(page.locator('.edit-list > .block')).toHaveCount(9);
     // The block without an id received one, and the editor still adds blocks.
-    const ids = JSON.parse((await stored(page))!).blocks.map((b: Block) => b.id);
-    expect(ids).toEqual(['b1', 'b2', 'b4', 'b5', 'b6', 'b7', 'b8', 'b9', 'b10']);
+    await expect
+      .poll(async () => JSON.parse((await stored(page)) ?? '{"blocks":[]}').blocks.map((b: Block) => b.id))
+      .toEqual(['b1', 'b2', 'b4', 'b5', 'b6', 'b7', 'b8', 'b9', 'b10']);
     await page.locator('.edit-list .ed-h').first().click();
     await page.keyboard.press('Control+t');
     await expect(page.locator('.edit-list > .block')).toHaveCount(10);
@@ -117,13 +121,15 @@ test.describe('stored documents', () => {
 
 test.describe('title field', () => {
   test('clearing the title stores "" at once; a restart shows "Untitled document"', async ({ appPage: page }) => {
+    const storedTitle = async () => JSON.parse((await stored(page)) ?? '{}').title;
     await page.locator('#docTitle').fill('');
-    expect(JSON.parse((await stored(page))!).title).toBe('');
+    await expect.poll(storedTitle).toBe('');
     await page.locator('#docTitle').pressSequentially('ab');
-    expect(JSON.parse((await stored(page))!).title).toBe('ab');
+    await expect.poll(storedTitle).toBe('ab');
     await page.locator('#docTitle').press('Backspace');
-    expect(JSON.parse((await stored(page))!).title).toBe('a');
+    await expect.poll(storedTitle).toBe('a');
     await page.locator('#docTitle').press('Backspace');
+    await expect.poll(storedTitle).toBe('');
     await page.reload();
     await expect(page.locator('#docTitle')).toHaveValue('Untitled document');
   });
@@ -157,4 +163,62 @@ test('a store that refuses every call is ignored: the sample shows and editing g
   await expect(page.locator('.edit-list > .block > .tag')).toHaveText(['H1', 'TEXT', 'CALLOUT', 'TABLE', 'CALLOUT', 'DIVIDER']);
   await expect(page.locator('#docTitle')).toHaveValue('Still editing');
   // appPage fails the test on any uncaught error in the page.
+});
+
+test.describe('document store', () => {
+  test('a document stored under the old key is moved into the document store once', async ({ appPage: page }) => {
+    const old = { title: 'From before', blocks: [{ id: 'b1', type: 'text', html: 'kept <b>as it was</b>' }, { id: 'b2', type: 'divider' }] };
+    await restartWith(page, JSON.stringify(old));
+    await expect(page.locator('#docTitle')).toHaveValue('From before');
+    await expect.poll(async () => JSON.parse((await stored(page)) ?? 'null')).toEqual(old);
+    await expect.poll(() => legacyStored(page)).toBeNull();
+    // A later value under the old key is not read again: the document store comes first.
+    await restartWith(page, JSON.stringify({ title: 'Stale', blocks: [{ id: 'b1', type: 'divider' }] }));
+    await expect(page.locator('#docTitle')).toHaveValue('From before');
+    expect(await widgetIds(page)).toEqual(['b1', 'b2']);
+  });
+
+  test('a refused save is told once in one line, keeps the last whole document, and goes through once the store accepts again', async ({ appPage: page }) => {
+    const line = page.locator('#toast');
+    await page.locator('#docTitle').fill('Good');
+    await expect.poll(async () => JSON.parse((await stored(page)) ?? '{}').title).toBe('Good');
+    const good = JSON.parse((await stored(page))!);
+    await page.evaluate(() => {
+      const toast = document.getElementById('toast')!;
+      (globalThis as any).toastShown = 0;
+      new MutationObserver(() => {
+        if (!toast.hidden) (globalThis as any).toastShown++;
+      }).observe(toast, { attributes: true, attributeFilter: ['hidden'] });
+    });
+    // The store turns away every write of more than 100,000 characters, as a full store does.
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      (globalThis as any).full = true;
+      IDBObjectStore.prototype.put = function (this: IDBObjectStore, value: unknown, key?: IDBValidKey) {
+        if ((globalThis as any).full && typeof value === 'string' && value.length > 100_000) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.call(this, value, key);
+      };
+    });
+    await page.locator('.edit-list > .block[data-id="b2"] .ed-text').click();
+    await page.keyboard.insertText('x'.repeat(400_000));
+    await expect(line).toBeVisible();
+    await expect(line).toHaveText(/^Changes are not being saved on this computer: .*Save the document to a file to keep your work\.$/);
+    // A title edit is refused too, without a second message; the store keeps the last whole document.
+    await page.locator('#docTitle').fill('Good, then more');
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => (globalThis as any).toastShown)).toBe(1);
+    expect(JSON.parse((await stored(page))!)).toEqual(good);
+    // Room again: the next change stores everything that was refused, and the line goes.
+    await page.evaluate(() => ((globalThis as any).full = false));
+    await page.locator('.edit-list > .block[data-id="b2"] .ed-text').click();
+    await page.keyboard.insertText('!');
+    await expect(line).toBeHidden();
+    await expect.poll(async () => JSON.parse((await stored(page)) ?? '{}').title).toBe('Good, then more');
+    const saved = JSON.parse((await stored(page))!);
+    expect(saved.blocks[1].html.split('x').length - 1).toBe(400_000);
+    expect(saved.blocks[1].html).toContain('!');
+    await page.reload();
+    await expect(page.locator('#docTitle')).toHaveValue('Good, then more');
+    expect(await page.locator('.edit-list > .block[data-id="b2"] .ed-text').evaluate((region) => region.textContent!.split('x').length - 1)).toBe(400_000);
+  });
 });

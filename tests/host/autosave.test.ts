@@ -2,6 +2,23 @@
 import { test, expect } from '@playwright/test';
 import { sleep, startHost, type HostSession } from './support/host-session';
 
+// Starting and killing real processes takes seconds on a loaded machine.
+test.describe.configure({ timeout: 120_000 });
+
+// Runs in the page: the title of the document in the document store, or null when none is stored.
+const storedTitle = `
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('slatewise-document');
+open.onupgradeneeded = () => open.transaction.abort();
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const db = open.result;
+  if (!db.objectStoreNames.contains('head')) return done(null);
+  const head = db.transaction('head').objectStore('head').get('current');
+  head.onsuccess = () => done(head.result ? head.result.title : null);
+  head.onerror = () => done(null);
+};`;
+
 let host: HostSession;
 test.beforeEach(async () => {
   host = await startHost();
@@ -13,7 +30,7 @@ const textOfB2 = `return document.querySelector('.edit-list > .block[data-id="b2
 
 test('a typed character stored after the quiet period survives SIGKILL and restart', async () => {
   expect(await host.execute('return document.querySelectorAll(".edit-list > .block").length')).toBe(5);
-  expect(await host.execute('return localStorage.getItem("quillory")')).toBeNull();
+  expect(await host.executeAsync(storedTitle)).toBeNull();
   await host.typeInto('.edit-list > .block[data-id="b2"] .ed-text', 'Z');
   expect(await host.execute<string>(textOfB2)).toMatch(/^ZA plain overview.*data quality\.$/);
   await sleep(200);

@@ -26,6 +26,8 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(`${pageServer.origin}/index.html`);
+    // Start-up reads the document store asynchronously; the editor marks its container when it is up.
+    await page.locator('#app.mode-edit').waitFor({ state: 'attached' });
     await use(page);
     if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
   },

@@ -1,7 +1,7 @@
 // Drives the real host executable (its automation build) through WebKitWebDriver.
 //
 //   const host = await startHost({ env: { ... } });  // fresh XDG folders and HOME in a temp dir
-//   await host.waitForPage();                         // the page's load event has fired
+//   await host.waitForPage();                         // the page has loaded and its editor is up
 //   await host.execute<string>('return document.title');
 //   await host.executeAsync<number>('const done = arguments[arguments.length - 1]; done(1)');
 //   await host.navigate(url); await host.url(); await host.title();
@@ -258,10 +258,15 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
       for (;;) {
         try {
           const state = await session.execute<string>(
-            'return location.href === arguments[0] && document.readyState === "complete" ? "ready" : document.readyState',
+            // Start-up reads the document store asynchronously; the editor marks its container when it is up.
+            'return location.href === arguments[0] && document.readyState === "complete" && document.querySelector("#app.mode-edit") ? "ready" : document.readyState',
             pageUrl,
           );
-          if (state === 'ready') return;
+          if (state === 'ready') {
+            // The editor is drawn in the next frames; clicks before that meet nothing.
+            await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
+            return;
+          }
         } catch (error) {
           if (Date.now() > end) throw error;
         }

@@ -1,0 +1,96 @@
+// A document far larger than the key/value store could hold, in the real host: it is
+// read at start, and an edit survives a SIGKILL 200 ms after it was typed.
+import { test, expect } from '@playwright/test';
+import { sleep, startHost, type HostSession } from './support/host-session';
+
+test.describe.configure({ timeout: 240_000 });
+
+const TEXT_BLOCKS = 3000;
+const IMAGES = 8;
+const IMAGE_CHARS = 1_500_000;
+
+// Runs in the page: the records the autosave keeps (one per block, and the head).
+const storeScript = `
+const done = arguments[arguments.length - 1];
+const [textBlocks, images, imageChars] = arguments;
+const open = indexedDB.open('slatewise-document', 1);
+open.onupgradeneeded = () => { open.result.createObjectStore('head'); open.result.createObjectStore('blocks'); };
+open.onerror = () => done('open failed: ' + open.error);
+open.onsuccess = () => {
+  const db = open.result;
+  const tx = db.transaction(['head', 'blocks'], 'readwrite');
+  const blocks = tx.objectStore('blocks');
+  const order = [];
+  const pixels = 'A'.repeat(imageChars);
+  let placed = 0;
+  for (let i = 0; i < textBlocks + images; i++) {
+    const image = i % 250 === 10 && placed < images;
+    if (image) placed++;
+    const block = image
+      ? { id: 'b' + (i + 1), type: 'image', src: 'data:image/png;base64,' + pixels + i, alt: 'picture ' + i, width: 70 }
+      : { id: 'b' + (i + 1), type: 'text', html: 'Paragraph ' + (i + 1) + ' of the long document.' };
+    blocks.put(JSON.stringify(block), i + 1);
+    order.push(i + 1);
+  }
+  tx.objectStore('head').put({ title: 'Long document', order }, 'current');
+  tx.oncomplete = () => { db.close(); done('stored'); };
+  tx.onerror = () => done('store failed: ' + tx.error);
+};`;
+
+// Runs in the page: what the store holds, in short.
+const summaryScript = `
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('slatewise-document', 1);
+open.onsuccess = () => {
+  const tx = open.result.transaction(['head', 'blocks'], 'readonly');
+  const head = tx.objectStore('head').get('current');
+  const all = tx.objectStore('blocks').getAll();
+  const keys = tx.objectStore('blocks').getAllKeys();
+  tx.oncomplete = () => {
+    const texts = new Map(keys.result.map((key, i) => [key, all.result[i]]));
+    const blocks = head.result.order.map((key) => JSON.parse(texts.get(key)));
+    const images = blocks.filter((b) => b.type === 'image');
+    done({ title: head.result.title, count: blocks.length, first: blocks[0].html, imageChars: images.map((b) => b.src.length) });
+  };
+};
+open.onerror = () => done(null);`;
+
+const blockCount = 'return document.querySelectorAll(".edit-list > .block").length';
+
+async function waitForBlocks(host: HostSession, count: number): Promise<void> {
+  for (let waited = 0; waited < 60_000; waited += 200) {
+    if ((await host.execute<number>(blockCount)) === count) return;
+    await sleep(200);
+  }
+  throw new Error(`the page did not show ${count} blocks`);
+}
+
+test('a 12 MB document with images is read at start and keeps an edit through SIGKILL and restart', async () => {
+  const host = await startHost();
+  try {
+    await host.waitForPage();
+    expect(await host.executeAsync(storeScript, TEXT_BLOCKS, IMAGES, IMAGE_CHARS)).toBe('stored');
+    await host.restart();
+    await host.waitForPage(120_000);
+    await waitForBlocks(host, TEXT_BLOCKS + IMAGES);
+    expect(await host.execute('return document.getElementById("docTitle").value')).toBe('Long document');
+
+    await host.typeInto('.edit-list > .block[data-id="b1"] .ed-text', 'Z');
+    expect(await host.execute<string>('return document.querySelector(\'.edit-list > .block[data-id="b1"] .ed-text\').textContent')).toContain('Z');
+    await sleep(200);
+    await host.kill();
+    await host.restart();
+    await host.waitForPage(120_000);
+    await waitForBlocks(host, TEXT_BLOCKS + IMAGES);
+    const summary = await host.executeAsync<{ title: string; count: number; first: string; imageChars: number[] }>(summaryScript);
+    expect(summary.title).toBe('Long document');
+    expect(summary.count).toBe(TEXT_BLOCKS + IMAGES);
+    expect(summary.first).toContain('Z');
+    expect(summary.first).toContain('Paragraph 1 of the long document.');
+    expect(summary.imageChars).toHaveLength(IMAGES);
+    for (const chars of summary.imageChars) expect(chars).toBeGreaterThan(IMAGE_CHARS);
+    expect(await host.execute<string>('return document.querySelector(\'.edit-list > .block[data-id="b1"] .ed-text\').textContent')).toContain('Z');
+  } finally {
+    await host.close();
+  }
+});

@@ -1,0 +1,43 @@
+// Reads the document the page's autosave left in its IndexedDB document store, as the next
+// start would read it; and the key/value store's old "quillory" entry.
+import type { Page } from '@playwright/test';
+import type { Document } from '../../core';
+
+/** The stored document ({title, blocks} in document order), or null when none is stored. */
+export function storedDocument(page: Page): Promise<Document | null> {
+  return page.evaluate(
+    () =>
+      new Promise<Document | null>((done, fail) => {
+        const request = indexedDB.open('slatewise-document');
+        // Looking must not create the database for the page.
+        request.onupgradeneeded = () => request.transaction!.abort();
+        request.onerror = () => done(null);
+        request.onsuccess = () => {
+          const db = request.result;
+          const transaction = db.transaction(['head', 'blocks'], 'readonly');
+          const head = transaction.objectStore('head').get('current');
+          const keys = transaction.objectStore('blocks').getAllKeys();
+          const texts = transaction.objectStore('blocks').getAll();
+          transaction.oncomplete = () => {
+            db.close();
+            if (!head.result) return done(null);
+            const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
+            const blocks = (head.result.order as number[]).map((key) => JSON.parse(byKey.get(key)));
+            done({ title: head.result.title, blocks });
+          };
+          transaction.onerror = () => fail(transaction.error);
+        };
+      }),
+  );
+}
+
+/** The stored document as the JSON text of {title, blocks}, or null. */
+export async function storedText(page: Page): Promise<string | null> {
+  const doc = await storedDocument(page);
+  return doc === null ? null : JSON.stringify({ title: doc.title, blocks: doc.blocks });
+}
+
+/** What earlier versions stored under "quillory" in the key/value store. */
+export function legacyStored(page: Page): Promise<string | null> {
+  return page.evaluate(() => localStorage.getItem('quillory'));
+}
