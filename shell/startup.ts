@@ -2,6 +2,7 @@ import type { Document } from '../core';
 import { BlockEditor } from '../editor';
 import { autosave, loadStoredDocument, saveStoredDocument, setCurrentEditor } from './autosave';
 import { readLegacyDocument, removeLegacyDocument } from './document-store';
+import { followThemeForHost } from './host-theme';
 import { sampleDocument } from './sample-document';
 import { connectTitleField } from './title-field';
 import { wireFileCommands } from './file-commands';
@@ -24,6 +25,7 @@ async function readInitialDocument(): Promise<{ doc: Document | null; legacy: bo
  * document, except that a document found under the old key is moved into the store once.
  */
 export async function start(): Promise<void> {
+  followThemeForHost();
   const { doc, legacy } = await readInitialDocument();
   const container = document.getElementById('app');
   if (!container) return;

@@ -18,6 +18,7 @@
 #include "save-dialog.h"
 #include "scheme-router.h"
 #include "secret-store.h"
+#include "window-theme.h"
 
 namespace slatewise::gtk {
 
@@ -30,6 +31,8 @@ constexpr int min_height = 600;
 
 struct App {
   SaveChoice save;
+  // The page reports its theme here; the next start paints in it before the page is read.
+  std::string theme_file;
   HostServices services{
       open_url_with_default_handler,
       reveal_in_file_manager,
@@ -38,6 +41,11 @@ struct App {
       secret_token_delete,
       [this](const std::string& name, BridgeReply reply) { show_save_dialog(save, name, std::move(reply)); },
       [this](const std::string& text, BridgeReply reply) { write_chosen_file(save, text, std::move(reply)); },
+      [this](WindowTheme theme, BridgeReply reply) {
+        auto written = write_window_theme(theme_file, theme);
+        if (!written) return reply(Error{"theme-set failed: " + written.error()});
+        reply(std::string("null"));
+      },
   };
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -208,6 +216,20 @@ void set_window_icons(GtkWindow* window) {
   g_list_free_full(icons, g_object_unref);
 }
 
+// No frame in another colour: the window shows its own background until the web view draws,
+// and the web view its own until the page's first paint.
+void paint_in_theme(GtkWidget* window, WebKitWebView* view, WindowTheme theme) {
+  const Rgb rgb = window_background(theme);
+  const GdkRGBA color{rgb.red / 255.0, rgb.green / 255.0, rgb.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &color);
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  const std::string rule = "window#main { background-color: rgb(" + std::to_string(rgb.red) + "," +
+                           std::to_string(rgb.green) + "," + std::to_string(rgb.blue) + "); }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 int fail(std::string_view description) {
   std::fprintf(stderr, "error while running the %s application: %.*s\n", std::string(config::name).c_str(),
                static_cast<int>(description.size()), description.data());
@@ -234,6 +256,7 @@ int run_app(const RunOptions& options) {
   App app;
   if (const char* answers = g_getenv(automation_save_answer_variable); options.allow_automation && answers)
     app.save.automation_answer_file = answers;
+  app.theme_file = data + "/window-theme";
   GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
       nullptr)));
@@ -286,6 +309,7 @@ int run_app(const RunOptions& options) {
   // The minimum lives on the view so that it is the inner size that cannot shrink further.
   gtk_widget_set_size_request(GTK_WIDGET(app.view), min_width, min_height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(app.view));
+  paint_in_theme(app.window, app.view, read_window_theme(app.theme_file));
   if (options.allow_automation) g_signal_connect_swapped(app.view, "close", G_CALLBACK(gtk_widget_destroy), window);
   g_signal_connect(app.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 

@@ -59,6 +59,12 @@ const std::vector<Operation>& operations() {
        }},
       {"save-write", true, {"text"},
        [](const json::Value& args, const HostServices& s, BridgeReply reply) { s.save_write(arg(args, "text"), std::move(reply)); }},
+      {"theme-set", true, {"theme"},
+       [](const json::Value& args, const HostServices& s, BridgeReply reply) {
+         auto theme = parse_window_theme(arg(args, "theme"));
+         if (!theme) return reply(Error{"theme-set refused: the theme must be \"light\" or \"dark\""});
+         s.theme_set(*theme, std::move(reply));
+       }},
   };
   return table;
 }

@@ -12,6 +12,7 @@
 //                                        confirmation); {"name": chosen file name} or {"cancelled": true}
 //   "save-write"        {text: string}   writes text, atomically, to the file the last dialog chose;
 //                                        once per choice
+//   "theme-set"         {theme: string}  "light" or "dark": the window's background at the next start
 // "open-path" exists in the facility but is not granted to the page; everything else is unknown.
 #pragma once
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "result.h"
+#include "window-theme.h"
 
 namespace slatewise {
 
@@ -34,6 +36,7 @@ struct HostServices {
   std::function<void(BridgeReply)> credential_delete;
   std::function<void(const std::string& suggested_name, BridgeReply)> save_dialog;
   std::function<void(const std::string& text, BridgeReply)> save_write;
+  std::function<void(WindowTheme, BridgeReply)> theme_set;
 };
 
 // A name the save dialog may suggest: path separators and control characters become "-",

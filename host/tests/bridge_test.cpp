@@ -23,6 +23,10 @@ struct Recorder {
         [this](BridgeReply reply) { calls.push_back("delete"); reply(std::string("null")); },
         [this](const std::string& name, BridgeReply reply) { calls.push_back("dialog " + name); reply(std::string(R"({"cancelled":true})")); },
         [this](const std::string& text, BridgeReply reply) { calls.push_back("write " + text); reply(std::string("null")); },
+        [this](WindowTheme theme, BridgeReply reply) {
+          calls.push_back("theme " + std::string(window_theme_name(theme)));
+          reply(std::string("null"));
+        },
     };
   }
 };
@@ -58,6 +62,8 @@ TEST(Bridge, GrantedOperationsReachThePlatform) {
       {R"({"op":"save-dialog","args":{"suggestedName":"../a/b\\c\u0001.md"}})", "dialog -a-b-c-.md", R"({"cancelled":true})"},
       {R"({"op":"save-dialog","args":{"suggestedName":"..."}})", "dialog document.md", R"({"cancelled":true})"},
       {R"({"op":"save-write","args":{"text":"# T\n\u00e9"}})", "write # T\n\xc3\xa9", "null"},
+      {R"({"op":"theme-set","args":{"theme":"light"}})", "theme light", "null"},
+      {R"({"op":"theme-set","args":{"theme":"dark"}})", "theme dark", "null"},
   };
   for (const auto& [message, call, value] : cases) {
     Recorder recorder;
@@ -94,6 +100,9 @@ TEST(Bridge, RefusalsNeverReachThePlatform) {
       {R"({"op":"credential-set","args":{"token":""}})", "token must be"},
       {R"({"op":"credential-set","args":{}})", "missing argument"},
       {R"({"op":"credential-get","args":{"token":"x"}})", "unexpected argument"},
+      {R"({"op":"theme-set","args":{"theme":"Light"}})", "must be \"light\" or \"dark\""},
+      {R"({"op":"theme-set","args":{"theme":"#fff"}})", "must be \"light\" or \"dark\""},
+      {R"({"op":"theme-set"})", "missing argument \"theme\""},
       {R"({"op":"open-url","args":{"url":"https://a.b"})", "malformed"},
       {R"({"op":"\ud800"})", "malformed"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested too deeply"},
