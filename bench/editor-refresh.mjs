@@ -1,21 +1,35 @@
-// The editor's two refresh cycles on a generated 2,000-block document, in the
-// built page (Chromium), with the real autosave:
-//   quiet refresh  view refresh + the autosave it triggers (the 120 ms timer's work)
-//   commit         rebuild of every widget + view refresh + autosave (a delete button press)
-// Each is reported as the median of 20 runs: script time, and script time until the
-// next frame has been drawn (layout and paint included). Side by side, the same
-// document's save alone (JSON text + store write) shows what the autosave costs.
-// Run after `node scripts/build-page.mjs`: node bench/editor-refresh.mjs
+// The editor on long documents, in the built page (Chromium), with the real autosave:
+//   first screen   navigation start to the frame after the first block widget appeared
+//   interactive    the end of the last long task (over 50 ms) before one quiet second
+//   keystroke      a key typed into a text region to the next drawn frame (150 ms apart, so
+//                  the quiet refresh of the previous key runs in between)
+//   quiet refresh  the 120 ms timer's work: view refresh and the autosave it triggers
+//   commit         a delete button press: rebuild, view refresh, autosave, to the next frame
+//   memory         the renderer's proportional set size, DOM nodes and JS heap once settled
+// Documents: "sample" (nothing stored), "2000" generated blocks of every type, "corpus" (the
+// generated ~5 MB Markdown corpus of bench/markdown-corpus.mjs, read by parseMarkdown) and
+// "prose" (~5 MB of long paragraphs with images). Each is handed to the page as the document an
+// earlier version stored, which every build reads at start.
+// Side by side: --baseline PATH measures another build's page (e.g. main's build/page/index.html,
+// copied aside) in the same run and reports this build / baseline ratios.
+// Run after `node scripts/build-page.mjs`:
+//   node bench/editor-refresh.mjs [--baseline /tmp/before/index.html] [--documents sample,2000,corpus,prose]
+import * as esbuild from 'esbuild';
 import { chromium } from '@playwright/test';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { corpus } from './markdown-corpus.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const RUNS = 20;
-const BLOCKS = 2000;
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+};
+const KEYS = 15;
 const FRAME_MS = 16;
 const COMMIT_GOAL_MS = 100;
+const INTERACTIVE_LIMIT_MS = 180_000;
 
 function generatedDocument(count) {
   const makers = [
@@ -35,101 +49,249 @@ function generatedDocument(count) {
   return { title: 'Benchmark document', blocks };
 }
 
-const doc = generatedDocument(BLOCKS);
-const html = readFileSync(join(root, 'build/page/index.html'), 'utf8');
-const origin = 'http://bench.invalid';
-
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
-try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 832 } });
-  await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
-  await page.addInitScript((stored) => {
-    localStorage.setItem('quillory', stored);
-    // Times the work of every 120 ms timer (the quiet refresh) where it runs.
-    const quiet = [];
-    globalThis.quietTimes = quiet;
-    const plainSetTimeout = globalThis.setTimeout;
-    globalThis.setTimeout = (callback, delay, ...rest) =>
-      plainSetTimeout(
-        delay === 120
-          ? () => {
-              const start = performance.now();
-              callback(...rest);
-              quiet.push(performance.now() - start);
-            }
-          : callback,
-        delay,
-        ...rest,
-      );
-  }, JSON.stringify(doc));
-  await page.goto(`${origin}/index.html`);
-  const shown = await page.locator('.edit-list > .block').count();
-  if (shown !== BLOCKS) throw new Error(`expected ${BLOCKS} blocks, the page shows ${shown}`);
-
-  const result = await page.evaluate(async (runs) => {
-    const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-    const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
-    const waitQuiet = (n) =>
-      new Promise((done) => {
-        const check = () => (globalThis.quietTimes.length >= n ? done() : setTimeout(check, 5));
-        check();
-      });
-
-    // Quiet refresh: an edit in a text region, then the timer's work and the frame after it.
-    const quietFrames = [];
-    const regions = [...document.querySelectorAll('.edit-list .ed-text')];
-    for (let i = 0; i <= runs; i++) {
-      const region = regions[i];
-      region.append(document.createTextNode('x'));
-      region.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'x' }));
-      await waitQuiet(i + 1);
-      const start = performance.now() - globalThis.quietTimes[i];
-      await nextFrame();
-      if (i > 0) quietFrames.push(performance.now() - start); // the first run warms up
+// Long paragraphs with an image every few pages: the shape of a real report.
+function proseDocument(targetChars) {
+  const words = 'gravity survey aircraft correction filter wavelength anomaly station drift tide latitude free-air bouguer terrain density'.split(' ');
+  const blocks = [];
+  let chars = 0;
+  for (let i = 0; chars < targetChars; i++) {
+    let block;
+    if (i % 40 === 39) {
+      const pixels = 'iVBORw0KGgo' + 'A'.repeat(60_000 + (i % 7) * 10_000);
+      block = { type: 'image', src: `data:image/png;base64,${pixels}`, alt: `Figure ${i}`, width: 70 };
+    } else if (i % 12 === 0) {
+      block = { type: 'heading', level: 2, color: '#4cc9f0', text: `Part ${i / 12 + 1}` };
+    } else {
+      const sentence = (k) => Array.from({ length: 14 }, (_, w) => words[(i * 7 + k * 3 + w) % words.length]).join(' ');
+      block = { type: 'text', html: Array.from({ length: 12 }, (_, k) => `${sentence(k)}${k % 4 === 0 ? ' <strong>noted</strong>' : ''}.`).join(' ') };
     }
-    const quietScript = globalThis.quietTimes.slice(1, runs + 1);
+    block.id = `b${i + 1}`;
+    chars += JSON.stringify(block).length;
+    blocks.push(block);
+  }
+  return { title: 'Survey report', blocks };
+}
 
-    // Commit: the delete button of a block, as the user presses it.
-    const commitScript = [];
-    const commitFrames = [];
-    for (let i = 0; i <= runs; i++) {
-      const del = document.querySelector('.edit-list > .block:nth-child(5) > .del');
-      await nextFrame();
-      const start = performance.now();
-      del.click();
-      const script = performance.now() - start;
-      await nextFrame();
-      if (i > 0) {
-        commitScript.push(script);
-        commitFrames.push(performance.now() - start);
+async function corpusDocument() {
+  const built = await esbuild.build({
+    stdin: { contents: "export { parseMarkdown } from './core/index';", resolveDir: root, loader: 'ts' },
+    bundle: true,
+    format: 'esm',
+    platform: 'node',
+    write: false,
+    logLevel: 'error',
+  });
+  const url = `data:text/javascript;base64,${Buffer.from(built.outputFiles[0].text).toString('base64')}`;
+  const { parseMarkdown } = await import(url);
+  return { title: 'Generated corpus', blocks: parseMarkdown(corpus(5_000_000)).blocks };
+}
+
+const documents = {
+  sample: async () => null,
+  2000: async () => generatedDocument(2000),
+  corpus: corpusDocument,
+  prose: async () => proseDocument(5_000_000),
+};
+
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // gone
+    }
+  }
+  const all = [];
+  const walk = (p) => {
+    for (const child of children.get(p) ?? []) {
+      all.push(child);
+      walk(child);
+    }
+  };
+  walk(pid);
+  return all;
+}
+
+function rendererPssMiB() {
+  let kib = 0;
+  for (const pid of descendants(process.pid)) {
+    try {
+      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      kib += Number(/Pss:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      // gone
+    }
+  }
+  return kib / 1024;
+}
+
+const median = (xs) => (xs.length ? xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+
+async function measure(html, doc) {
+  const origin = 'http://bench.invalid';
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 832 } });
+    await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
+    await page.addInitScript((stored) => {
+      // The document an earlier version stored, whatever the key/value store's quota.
+      if (stored !== null) {
+        const getItem = Storage.prototype.getItem;
+        Storage.prototype.getItem = function (key) {
+          return key === 'quillory' ? stored : getItem.call(this, key);
+        };
       }
+      const marks = { longTaskEnd: 0, firstScreen: 0, quiet: [] };
+      globalThis.benchMarks = marks;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) marks.longTaskEnd = Math.max(marks.longTaskEnd, entry.startTime + entry.duration);
+      }).observe({ type: 'longtask', buffered: true });
+      const seen = new MutationObserver(() => {
+        if (!document.querySelector('.edit-list > .block')) return;
+        seen.disconnect();
+        requestAnimationFrame(() => setTimeout(() => (marks.firstScreen = performance.now()), 0));
+      });
+      seen.observe(document, { childList: true, subtree: true });
+      const plainSetTimeout = globalThis.setTimeout;
+      globalThis.setTimeout = (callback, delay, ...rest) =>
+        plainSetTimeout(
+          delay === 120
+            ? () => {
+                const start = performance.now();
+                callback(...rest);
+                marks.quiet.push(performance.now() - start);
+              }
+            : callback,
+          delay,
+          ...rest,
+        );
+    }, doc ? JSON.stringify(doc) : null);
+    await page.goto(`${origin}/index.html`, { timeout: INTERACTIVE_LIMIT_MS });
+    await page.waitForFunction(() => globalThis.benchMarks.firstScreen > 0, null, { timeout: INTERACTIVE_LIMIT_MS, polling: 100 });
+    // Interactive: no long task for one whole second.
+    const started = Date.now();
+    for (;;) {
+      const { now, end } = await page.evaluate(() => ({ now: performance.now(), end: globalThis.benchMarks.longTaskEnd }));
+      if (now - end > 1000 || Date.now() - started > INTERACTIVE_LIMIT_MS) break;
+      await page.waitForTimeout(200);
     }
+    const marks = await page.evaluate(() => ({ ...globalThis.benchMarks }));
+    const interactive = Math.max(marks.firstScreen, marks.longTaskEnd);
 
-    // The peer: the same document's save alone.
-    const saveTimes = [];
-    const value = localStorage.getItem('quillory');
-    const stored = JSON.parse(value);
-    for (let i = 0; i <= runs; i++) {
-      const start = performance.now();
-      localStorage.setItem('quillory', JSON.stringify(stored));
-      if (i > 0) saveTimes.push(performance.now() - start);
+    // Keystrokes into the first text region on screen.
+    const region = page.locator('.edit-list > .block .ed-text').first();
+    await region.click();
+    await page.keyboard.press('End');
+    await page.evaluate(() => {
+      globalThis.keyFrames = [];
+      document.addEventListener(
+        'keydown',
+        () => {
+          const start = performance.now();
+          requestAnimationFrame(() => setTimeout(() => globalThis.keyFrames.push(performance.now() - start), 0));
+        },
+        true,
+      );
+    });
+    const quietBefore = marks.quiet.length;
+    for (let i = 0; i < KEYS; i++) {
+      await page.keyboard.type('x');
+      await page.waitForTimeout(150);
     }
+    await page.waitForTimeout(300);
+    const typing = await page.evaluate((from) => ({ keys: globalThis.keyFrames, quiet: globalThis.benchMarks.quiet.slice(from) }), quietBefore);
+
+    // Commits: the delete button of the fifth block, as the user presses it.
+    const commits = await page.evaluate(async () => {
+      const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+      const script = [];
+      const frame = [];
+      for (let i = 0; i < 4; i++) {
+        const del = document.querySelector('.edit-list > .block:nth-child(5) > .del');
+        if (!del) break;
+        await nextFrame();
+        const start = performance.now();
+        del.click();
+        const spent = performance.now() - start;
+        await nextFrame();
+        if (i > 0) {
+          script.push(spent);
+          frame.push(performance.now() - start);
+        }
+      }
+      return { script, frame };
+    });
+
+    await page.waitForTimeout(3000); // saves and sweeps settle
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('HeapProfiler.collectGarbage');
+    await cdp.send('Performance.enable');
+    const after = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
     return {
-      storedBytes: value.length,
-      quiet: { script: median(quietScript), frame: median(quietFrames) },
-      commit: { script: median(commitScript), frame: median(commitFrames) },
-      saveAlone: median(saveTimes),
+      blocks: doc ? doc.blocks.length : 5,
+      storedMB: doc ? JSON.stringify(doc).length / 1e6 : 0,
+      firstScreen: marks.firstScreen,
+      interactive,
+      keyMedian: median(typing.keys),
+      keyMax: Math.max(...typing.keys),
+      quiet: median(typing.quiet),
+      commitScript: median(commits.script),
+      commitFrame: median(commits.frame),
+      nodes: after.Nodes,
+      heapMiB: (after.JSHeapUsedSize ?? 0) / 1048576,
+      pssMiB: rendererPssMiB(),
     };
-  }, RUNS);
+  } finally {
+    await browser.close();
+  }
+}
 
-  const ms = (x) => `${x.toFixed(2)} ms`;
-  console.log(`document: ${BLOCKS} blocks, stored form ${(result.storedBytes / 1024).toFixed(0)} KiB; median of ${RUNS} runs`);
-  console.log(`quiet refresh: script ${ms(result.quiet.script)}, to next frame ${ms(result.quiet.frame)} ` +
-    `(${(result.quiet.script / FRAME_MS).toFixed(2)}x of a ${FRAME_MS} ms frame)`);
-  console.log(`commit:        script ${ms(result.commit.script)}, to next frame ${ms(result.commit.frame)} ` +
-    `(${(result.commit.frame / COMMIT_GOAL_MS).toFixed(2)}x of the ${COMMIT_GOAL_MS} ms goal)`);
-  console.log(`peer, save alone (JSON text + store write): ${ms(result.saveAlone)}; ` +
-    `quiet refresh / save alone = ${(result.quiet.script / result.saveAlone).toFixed(2)}x`);
-} finally {
-  await browser.close();
+const builds = [['this build', readFileSync(join(root, 'build/page/index.html'), 'utf8')]];
+const baseline = option('baseline', null);
+if (baseline) builds.push(['baseline', readFileSync(baseline, 'utf8')]);
+const chosen = option('documents', 'sample,2000,corpus,prose').split(',');
+
+const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(1)} ms` : 'n/a');
+const fields = [
+  ['first screen', 'firstScreen', ms],
+  ['interactive', 'interactive', ms],
+  ['keystroke to frame, median', 'keyMedian', ms],
+  ['keystroke to frame, max', 'keyMax', ms],
+  ['quiet refresh (timer work)', 'quiet', ms],
+  ['commit, script', 'commitScript', ms],
+  ['commit, to next frame', 'commitFrame', ms],
+  ['DOM nodes', 'nodes', (x) => String(x)],
+  ['JS heap', 'heapMiB', (x) => `${x.toFixed(1)} MiB`],
+  ['renderer PSS', 'pssMiB', (x) => `${x.toFixed(1)} MiB`],
+];
+const results = {};
+for (const name of chosen) {
+  const doc = await documents[name]();
+  for (const [label, html] of builds) {
+    const result = await measure(html, doc);
+    (results[name] ??= {})[label] = result;
+    console.log(`\n${name} (${result.blocks} blocks, ${result.storedMB.toFixed(1)} MB stored form), ${label}:`);
+    for (const [title, key, show] of fields) {
+      const ratio = label === 'baseline' && results[name]['this build'] && Number.isFinite(result[key]) && result[key] > 0
+        ? `   this build / baseline = ${(results[name]['this build'][key] / result[key]).toFixed(2)}x`
+        : '';
+      console.log(`  ${title.padEnd(28)} ${show(result[key])}${ratio}`);
+    }
+  }
+}
+for (const label of builds.map(([l]) => l)) {
+  const sample = results.sample?.[label];
+  for (const name of chosen.filter((n) => n !== 'sample')) {
+    const r = results[name]?.[label];
+    if (sample && r) console.log(`${label}: renderer memory with ${name} / with the sample = ${(r.pssMiB / sample.pssMiB).toFixed(2)}x (goal: at most 3x)`);
+  }
+  for (const name of chosen) {
+    const r = results[name]?.[label];
+    if (r) console.log(`${label}: ${name}: keystroke median / ${FRAME_MS} ms frame = ${(r.keyMedian / FRAME_MS).toFixed(2)}x; commit / ${COMMIT_GOAL_MS} ms goal = ${(r.commitFrame / COMMIT_GOAL_MS).toFixed(2)}x`);
+  }
 }

@@ -1,7 +1,10 @@
-// Start-up of the real host under Xvfb: process start to the page's load event (median of 5),
-// and peak memory summed over the host and every process under it (web, network).
-// The automation build is measured, since WebKitWebDriver is how the load event is read.
-// Run after scripts/build.sh: node bench/host-start.mjs (BENCH_DETAIL=1 adds each run's navigation timing)
+// Start-up of the real host under Xvfb: process start to the page's load event and to the editor
+// drawn (median of 5), and peak memory summed over the host and every process under it (web,
+// network). The automation build is measured, since WebKitWebDriver is how the page is read.
+// Side by side: --baseline PATH runs another automation build (e.g. main's, copied aside) in the
+// same run, interleaved, and reports this build / baseline ratios.
+// Run after scripts/build.sh: node bench/host-start.mjs [--baseline /tmp/before/slatewise-automation]
+// (BENCH_DETAIL=1 adds each run's navigation timing)
 import * as esbuild from 'esbuild';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -12,7 +15,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const RUNS = 5;
 
 if (!process.env.DISPLAY) {
-  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, fileURLToPath(import.meta.url)], {
+  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
     stdio: 'inherit',
   });
   process.exit(run.status ?? 1);
@@ -59,9 +62,15 @@ function processName(pid) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const results = [];
-for (let run = 0; run < RUNS; run++) {
-  const host = await startHost();
+const baselineAt = process.argv.indexOf('--baseline');
+const contenders = [['this build', undefined]];
+if (baselineAt > 0) contenders.push(['baseline', process.argv[baselineAt + 1]]);
+const resultsOf = Object.fromEntries(contenders.map(([label]) => [label, []]));
+for (let round = 0; round < RUNS * contenders.length; round++) {
+  const [label, binary] = contenders[round % contenders.length];
+  const results = resultsOf[label];
+  const run = Math.floor(round / contenders.length);
+  const host = await startHost(binary ? { binary } : {});
   try {
     const pids = () => [host.pid, ...descendantPids(host.pid)];
     let peak = { rss: 0, pss: 0 };
@@ -73,7 +82,9 @@ for (let run = 0; run < RUNS; run++) {
         await sleep(25);
       }
     })();
-    await host.waitForPage(30_000);
+    // The page's load event; the editor may come up after it (the document store is read asynchronously).
+    await host.waitForPage(60_000);
+    const drawnMs = Date.now() - processStartEpochMs(host.pid);
     const loadEpochMs = await host.execute(
       'const n = performance.getEntriesByType("navigation")[0]; return performance.timeOrigin + n.loadEventStart',
     );
@@ -91,18 +102,31 @@ for (let run = 0; run < RUNS; run++) {
     sampling = false;
     await sampler;
     const names = pids().map(processName);
-    results.push({ startMs, peak, names });
+    results.push({ startMs, drawnMs, peak, names });
     console.log(
-      `run ${run + 1}: start to load ${startMs.toFixed(0)} ms, peak RSS ${(peak.rss / 1024).toFixed(0)} MiB, ` +
+      `${label}, run ${run + 1}: start to load ${startMs.toFixed(0)} ms, to editor drawn ${drawnMs.toFixed(0)} ms, peak RSS ${(peak.rss / 1024).toFixed(0)} MiB, ` +
         `peak PSS ${(peak.pss / 1024).toFixed(0)} MiB over ${names.join(', ')}`,
     );
   } finally {
     await host.close();
   }
 }
-console.log(
-  `host-start: median start to load event ${median(results.map((r) => r.startMs)).toFixed(0)} ms (process start has ` +
-    `${(1000 / ticksPerSecond).toFixed(0)} ms resolution); peak memory summed over the process tree: ` +
-    `RSS ${(median(results.map((r) => r.peak.rss)) / 1024).toFixed(0)} MiB, ` +
-    `PSS ${(median(results.map((r) => r.peak.pss)) / 1024).toFixed(0)} MiB (medians of ${RUNS})`,
-);
+const summary = {};
+for (const [label] of contenders) {
+  const results = resultsOf[label];
+  summary[label] = {
+    load: median(results.map((r) => r.startMs)),
+    drawn: median(results.map((r) => r.drawnMs)),
+    rss: median(results.map((r) => r.peak.rss)) / 1024,
+    pss: median(results.map((r) => r.peak.pss)) / 1024,
+  };
+  console.log(
+    `host-start, ${label}: median start to load event ${summary[label].load.toFixed(0)} ms, to editor drawn ` +
+      `${summary[label].drawn.toFixed(0)} ms (process start has ${(1000 / ticksPerSecond).toFixed(0)} ms resolution); ` +
+      `peak memory summed over the process tree: RSS ${summary[label].rss.toFixed(0)} MiB, PSS ${summary[label].pss.toFixed(0)} MiB (medians of ${RUNS})`,
+  );
+}
+if (summary.baseline) {
+  const ratio = (key) => (summary['this build'][key] / summary.baseline[key]).toFixed(2);
+  console.log(`this build / baseline: load ${ratio('load')}x, editor drawn ${ratio('drawn')}x, RSS ${ratio('rss')}x, PSS ${ratio('pss')}x`);
+}

@@ -469,7 +469,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       removeDrag();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
-      deferred.reset();
+      deferred.destroy();
       listeners.clear();
       if (quietTimer !== null) clearTimeout(quietTimer);
       quietTimer = null;

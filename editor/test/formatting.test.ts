@@ -105,7 +105,10 @@ test.describe('selection wrapping', () => {
     expect(await selectedText(page)).toBe('ell');
     // Both commands within the quiet period: one notification, after it.
     expect(await heard(page, before)).toEqual(QUIET);
+    // The view is rendered when shown or printed; printing leaves the selection alone.
+    await page.emulateMedia({ media: 'print' });
     await expect(page.locator('.doc strong strong')).toHaveText('ell');
+    await page.emulateMedia({ media: 'screen' });
     // Typing over the selection replaces the innermost wrapper's text.
     await page.keyboard.type('ELL');
     await page.clock.runFor(200);

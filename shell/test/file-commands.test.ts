@@ -5,10 +5,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { blocksToMarkdown, type Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
+import { storedDocumentSettled } from '../../tests/support/stored-document';
 import { fileNameBase, formatKeyOfAnswer, formatKeyOfName, openedBaseName } from '../file-commands/file-names';
 
-const stored = async (page: Page): Promise<Document | null> =>
-  JSON.parse((await page.evaluate(() => localStorage.getItem('quillory'))) ?? 'null');
+// Saves are asynchronous: read what the store holds once it has caught up with the title.
+const stored = (page: Page): Promise<Document | null> => storedDocumentSettled(page);
 const tags = (page: Page) => page.locator('.edit-list > .block > .tag');
 
 async function setTitle(page: Page, title: string): Promise<void> {

@@ -25,7 +25,26 @@ async function waitFor<T>(read: () => T | null | undefined | Promise<T | null>, 
   }
 }
 const fileText = (path: string) => () => (existsSync(path) ? readFileSync(path, 'utf8') : null);
-const stored = async (): Promise<Document> => JSON.parse(await host.execute<string>('return localStorage.getItem("quillory")'));
+// Saves are asynchronous: what the document store holds once it has caught up with the title field.
+const storedScript = `
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('slatewise-document');
+open.onupgradeneeded = () => open.transaction.abort();
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const db = open.result;
+  const tx = db.transaction(['head', 'blocks'], 'readonly');
+  const head = tx.objectStore('head').get('current');
+  const keys = tx.objectStore('blocks').getAllKeys();
+  const texts = tx.objectStore('blocks').getAll();
+  tx.oncomplete = () => {
+    db.close();
+    if (!head.result || head.result.title !== document.getElementById('docTitle').value) return done(null);
+    const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
+    done({ title: head.result.title, blocks: head.result.order.map((key) => JSON.parse(byKey.get(key))) });
+  };
+};`;
+const stored = (): Promise<Document> => waitFor(() => host.executeAsync<Document | null>(storedScript), 'the stored document', 10_000);
 
 async function setTitle(title: string): Promise<void> {
   await host.execute(

@@ -41,3 +41,18 @@ export async function storedText(page: Page): Promise<string | null> {
 export function legacyStored(page: Page): Promise<string | null> {
   return page.evaluate(() => localStorage.getItem('quillory'));
 }
+
+/**
+ * The stored document once the autosave has caught up with the title field (saves are
+ * asynchronous): what a restart would show after the last change.
+ */
+export async function storedDocumentSettled(page: Page): Promise<Document | null> {
+  let doc: Document | null = null;
+  for (let waited = 0; waited < 10_000; waited += 50) {
+    doc = await storedDocument(page);
+    const field = await page.locator('#docTitle').inputValue();
+    if (doc && doc.title === field) return doc;
+    await page.waitForTimeout(50);
+  }
+  return doc;
+}

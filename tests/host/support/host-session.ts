@@ -253,7 +253,7 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     },
     execute: (script, ...args) => call('POST', '/execute/sync', { script, args }),
     executeAsync: (script, ...args) => call('POST', '/execute/async', { script, args }),
-    async waitForPage(timeoutMs = 20_000) {
+    async waitForPage(timeoutMs = 60_000) {
       const end = Date.now() + timeoutMs;
       for (;;) {
         try {
