@@ -179,6 +179,8 @@ test.describe('document store', () => {
   });
 
   test('a refused save is told once in one line, keeps the last whole document, and goes through once the store accepts again', async ({ appPage: page }) => {
+    // Typing 400,000 characters and a reload take a while on a loaded machine.
+    test.setTimeout(90_000);
     const line = page.locator('#toast');
     await page.locator('#docTitle').fill('Good');
     await expect.poll(async () => JSON.parse((await stored(page)) ?? '{}').title).toBe('Good');

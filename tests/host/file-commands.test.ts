@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { blocksToMarkdown, type Document } from '../../core';
 import { sleep, startHost, type HostSession } from './support/host-session';
+import { storedDocumentScript } from './support/stored-document';
 
 test.describe.configure({ mode: 'serial', timeout: 120_000 });
 
@@ -26,25 +27,11 @@ async function waitFor<T>(read: () => T | null | undefined | Promise<T | null>, 
 }
 const fileText = (path: string) => () => (existsSync(path) ? readFileSync(path, 'utf8') : null);
 // Saves are asynchronous: what the document store holds once it has caught up with the title field.
-const storedScript = `
-const done = arguments[arguments.length - 1];
-const open = indexedDB.open('slatewise-document');
-open.onupgradeneeded = () => open.transaction.abort();
-open.onerror = () => done(null);
-open.onsuccess = () => {
-  const db = open.result;
-  const tx = db.transaction(['head', 'blocks'], 'readonly');
-  const head = tx.objectStore('head').get('current');
-  const keys = tx.objectStore('blocks').getAllKeys();
-  const texts = tx.objectStore('blocks').getAll();
-  tx.oncomplete = () => {
-    db.close();
-    if (!head.result || head.result.title !== document.getElementById('docTitle').value) return done(null);
-    const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
-    done({ title: head.result.title, blocks: head.result.order.map((key) => JSON.parse(byKey.get(key))) });
-  };
-};`;
-const stored = (): Promise<Document> => waitFor(() => host.executeAsync<Document | null>(storedScript), 'the stored document', 10_000);
+const stored = (): Promise<Document> =>
+  waitFor(async () => {
+    const doc = await host.executeAsync<Document | null>(storedDocumentScript);
+    return doc && doc.title === (await host.execute<string>('return document.getElementById("docTitle").value')) ? doc : null;
+  }, 'the stored document', 10_000);
 
 async function setTitle(title: string): Promise<void> {
   await host.execute(

@@ -4,6 +4,7 @@ import { test, expect } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, sleep, startHost, type HostSession } from './support/host-session';
+import { storedDocumentScript } from './support/stored-document';
 
 let host: HostSession;
 test.beforeEach(async () => {
@@ -43,8 +44,12 @@ test('Markdown and HTML pastes and an image drop in the host', async () => {
   await host.execute(caretAtEnd, text);
   const html = '<b>bold</b> pasted<script>window.__pwned = 1</script><img src=x onerror="window.__pwned = 1">';
   expect(await host.execute<boolean>(fire, 'paste', text, 'bold pasted', html, '')).toBe(true);
-  await sleep(300);
-  const stored = await host.execute<string>(`return JSON.parse(localStorage.getItem('quillory')).blocks[1].html`);
+  // Saved 120 ms after the paste; the store's write completes a moment later.
+  let stored = '';
+  for (let waited = 0; waited < 10_000 && !stored.includes('pasted'); waited += 200) {
+    await sleep(200);
+    stored = (await host.executeAsync<{ blocks: { html?: string }[] } | null>(storedDocumentScript))?.blocks[1]?.html ?? '';
+  }
   expect(stored).toContain('<b>bold</b> pasted');
   expect(stored).not.toMatch(/script|img|onerror/);
   expect(await host.execute('return window.__pwned')).toBeNull();

@@ -1,0 +1,20 @@
+// In-page script for host.executeAsync: the document in the page's IndexedDB document store as
+// {title, blocks} in document order, or null when none is stored.
+export const storedDocumentScript = `
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open('slatewise-document');
+open.onupgradeneeded = () => open.transaction.abort();
+open.onerror = () => done(null);
+open.onsuccess = () => {
+  const db = open.result;
+  const tx = db.transaction(['head', 'blocks'], 'readonly');
+  const head = tx.objectStore('head').get('current');
+  const keys = tx.objectStore('blocks').getAllKeys();
+  const texts = tx.objectStore('blocks').getAll();
+  tx.oncomplete = () => {
+    db.close();
+    if (!head.result) return done(null);
+    const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
+    done({ title: head.result.title, blocks: head.result.order.map((key) => JSON.parse(byKey.get(key))) });
+  };
+};`;
