@@ -263,8 +263,11 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
             pageUrl,
           );
           if (state === 'ready') {
-            // The editor is drawn in the next frames; clicks before that meet nothing.
-            await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
+            // The editor is drawn in the next frames; clicks before that meet nothing. A machine too
+            // busy to draw within 3 s gets no longer wait here.
+            await session.executeAsync(
+              'const done = arguments[0]; setTimeout(done, 3000); requestAnimationFrame(() => requestAnimationFrame(() => done()))',
+            );
             return;
           }
         } catch (error) {
