@@ -1,5 +1,6 @@
 // The two small HTML forms the writer uses where Markdown has none: an aligned
-// image line and a columns grid. Attribute values are taken literally.
+// image line and a columns grid. Attribute values are taken literally, but for the
+// image's alt text, which the writer escapes.
 import type { Block, ColumnCell } from './model';
 import { sanitizeRichText } from './sanitize';
 import { appendBlock, findClosingLine, type BlockRule, type NamedRule } from './markdown-reader-state';
@@ -25,13 +26,26 @@ interface AlignedImage {
 // Both the aligned image and a text cell's opening line begin with this literal text.
 const ALIGNED_DIV_START = '<div style="text-align:';
 
+const REFERENCE = /&(?:#(\d{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));/g;
+const NAMED: Readonly<Record<string, string>> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+
+// The writer escapes alt text once; reading decodes it once, so it never grows.
+function decodeReferences(text: string): string {
+  if (!text.includes('&')) return text;
+  return text.replace(REFERENCE, (whole, dec?: string, hex?: string, name?: string) => {
+    if (name !== undefined) return NAMED[name];
+    const code = dec !== undefined ? Number(dec) : parseInt(hex!, 16);
+    return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff) ? String.fromCodePoint(code) : whole;
+  });
+}
+
 function matchAlignedImage(line: string): AlignedImage | undefined {
   if (!line.startsWith(ALIGNED_DIV_START)) return undefined;
   const match = ALIGNED_IMAGE.exec(line);
   if (!match) return undefined;
   const [, align, src, alt, width] = match;
   const image: AlignedImage = { align, src };
-  if (alt) image.alt = alt;
+  if (alt) image.alt = decodeReferences(alt);
   if (width !== undefined) image.width = Number(width);
   return image;
 }

@@ -34,7 +34,11 @@ const readerCases: ReaderCase[] = [
     title: 'two',
     blocks: [],
   },
-  { name: 'dashes without a key line are dividers', lines: ['---', 'foo', '---'], blocks: [divider, text('foo'), divider] },
+  {
+    name: 'dashes without a key line are no front matter: a divider, then dashes under a line make it a heading',
+    lines: ['---', 'foo', '---'],
+    blocks: [divider, heading(2, 'foo')],
+  },
   {
     name: 'closing dashes on line 101 are too late',
     lines: ['---', 'a: b', ...Array<string>(98).fill(''), '---'],
@@ -85,9 +89,9 @@ const readerCases: ReaderCase[] = [
     blocks: [list(false, '- -'), list(false, '<i> </i>'), divider, divider, text('--')],
   },
   {
-    name: 'numbered items ignore their numbers and take inline Markdown',
+    name: 'numbered items take inline Markdown; the first number is kept; another delimiter starts another list',
     lines: ['3. **a**', '10. b', '1) c'],
-    blocks: [list(true, '<b>a</b>', 'b'), text('1) c')],
+    blocks: [{ ...list(true, '<b>a</b>', 'b'), start: 3 }, list(true, 'c')],
   },
   {
     name: 'a callout with title, body and an empty line',
@@ -148,7 +152,7 @@ const readerCases: ReaderCase[] = [
     ],
   },
   {
-    name: 'aligned images, attributes literal',
+    name: 'aligned images: attributes literal but alt text, whose references are decoded once',
     lines: [
       '<div style="text-align:center"><img src="s.png" alt="A&amp;B" style="max-width:40%"></div>',
       '<div style="text-align:right"><img src="t.png" alt="" /></div>',
@@ -156,7 +160,7 @@ const readerCases: ReaderCase[] = [
       '<div style="text-align:middle"><img src="v.png"></div>',
     ],
     blocks: [
-      { type: 'image', src: 's.png', alt: 'A&amp;B', width: 40, align: 'center' },
+      { type: 'image', src: 's.png', alt: 'A&B', width: 40, align: 'center' },
       { type: 'image', src: 't.png', align: 'right' },
       { type: 'image', src: 'u.png', align: 'left' },
       text('&lt;div style="text-align:middle"&gt;&lt;img src="v.png"&gt;&lt;/div&gt;'),

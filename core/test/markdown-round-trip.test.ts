@@ -39,9 +39,9 @@ const roundTripCases: RoundTripCase[] = [
     back: [text('one'), text('two'), text('p'), { type: 'heading', level: 1, text: 'h' }],
   },
   {
-    name: 'text: "&", "<" and ">" survive; a keyword colour span comes back as visible text',
+    name: 'text: "&", "<" and ">" survive; a keyword colour span comes back in six hex digits',
     blocks: [b('text', { html: 'a &amp; b &lt; c &gt; <span style="color:red">r</span>' })],
-    back: [text('a &amp; b &lt; c &gt; &lt;span style="color:red"&gt;r</span>')],
+    back: [text('a &amp; b &lt; c &gt; <span style="color:#ff0000">r</span>')],
   },
   {
     name: 'callout: colour snaps to its kind; variant and align lost',
@@ -67,7 +67,7 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'list: numbering restarts; a line break or an empty item ends the list; a task box makes a todo',
+    name: 'list: an item keeps its line break; an empty item ends the list; a task box makes a todo',
     blocks: [
       b('list', { ordered: true, items: ['a', 'b<br>tail', 'c'] }),
       b('list', { items: ['x', '', 'y'] }),
@@ -75,9 +75,7 @@ const roundTripCases: RoundTripCase[] = [
       b('list', { items: [] }),
     ],
     back: [
-      { type: 'list', ordered: true, items: ['a', 'b'] },
-      { type: 'text', html: 'tail' },
-      { type: 'list', ordered: true, items: ['c'] },
+      { type: 'list', ordered: true, items: ['a', 'b<br>tail', 'c'] },
       { type: 'list', ordered: false, items: ['x'] },
       text('-'),
       { type: 'list', ordered: false, items: ['y'] },
@@ -93,13 +91,11 @@ const roundTripCases: RoundTripCase[] = [
     back: [{ type: 'todo', items: [{ text: '*a* &amp;', done: true }, { text: '', done: false }] }],
   },
   {
-    name: 'code: language trimmed; a fence line inside ends the block early',
+    name: 'code: language trimmed; a fence line inside is kept by a longer fence',
     blocks: [b('code', { lang: ' py ', code: 'a\n  b' }), b('code', { lang: 'js', code: 'x\n ``` \ny' })],
     back: [
       { type: 'code', lang: 'py', code: 'a\n  b' },
-      { type: 'code', lang: 'js', code: 'x' },
-      text('y'),
-      { type: 'code', lang: '', code: '' },
+      { type: 'code', lang: 'js', code: 'x\n ``` \ny' },
     ],
   },
   { name: 'divider', blocks: [b('divider')], back: [{ type: 'divider' }] },
@@ -118,10 +114,10 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'image, centre or right: everything back, alt characters as references',
+    name: 'image, centre or right: everything back, alt text included',
     blocks: [b('image', { src: 'e.png', alt: 'a "b" <&>', align: 'center' }), b('image', { src: 'f.png', align: 'right', width: 40 })],
     back: [
-      { type: 'image', src: 'e.png', alt: 'a &quot;b&quot; &lt;&amp;&gt;', width: 70, align: 'center' },
+      { type: 'image', src: 'e.png', alt: 'a "b" <&>', width: 70, align: 'center' },
       { type: 'image', src: 'f.png', width: 40, align: 'right' },
     ],
   },
@@ -150,12 +146,12 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'table: cells trimmed, header set, widths lost, a bar splits a cell, no rows vanish',
+    name: 'table: cells trimmed, header set, widths lost, a bar kept in its cell, no rows vanish',
     blocks: [
       b('table', { header: false, rows: [[' a ', 'b|c'], ['1', '2']], colWidths: [50, 50] }),
       b('table', { rows: [] }),
     ],
-    back: [{ type: 'table', header: true, rows: [['a', 'b', 'c'], ['1', '2']], colWidths: null }],
+    back: [{ type: 'table', header: true, rows: [['a', 'b|c'], ['1', '2']], colWidths: null }],
   },
 ];
 
