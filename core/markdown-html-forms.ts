@@ -3,7 +3,7 @@
 // image's alt text, which the writer escapes.
 import type { Block, ColumnCell } from './model';
 import { sanitizeRichText } from './sanitize';
-import { appendBlock, findClosingLine, type BlockRule, type NamedRule } from './markdown-reader-state';
+import { appendBlock, findClosingLine, flushParagraph, type BlockRule, type NamedRule } from './markdown-reader-state';
 
 const ALIGNED_IMAGE =
   /^<div style="text-align:(left|center|right)"><img src="([^"]+)"(?:\s+alt="([^"]*)")?(?:\s+style="max-width:(\d+)%")?\s*\/?><\/div>$/;
@@ -93,7 +93,54 @@ const readColumnsGrid: BlockRule = (reader, at) => {
   return Math.min(line + 1, reader.lines.length) - at;
 };
 
+
+// HTML blocks other than the two forms stay paragraph text, as the lines stand; read
+// as one piece, so that nothing inside them (indented lines, markers, blank lines in a
+// comment) is taken for Markdown and they write back as they were.
+const RAW_BLOCK_OPEN = /^<(?:script|pre|style|textarea)(?:\s|>|$)/i;
+const RAW_BLOCK_CLOSE = /<\/(?:script|pre|style|textarea)>/i;
+const BLOCK_TAG =
+  /^<\/?(?:address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer|form|frame|frameset|h[1-6]|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul)(?:\s|\/?>|$)/i;
+const LONE_TAG =
+  /^(?:<[a-zA-Z][a-zA-Z0-9-]*(?:\s+[a-zA-Z_:][\w.:-]*(?:\s*=\s*(?:[^\s"'=<>`]+|'[^']*'|"[^"]*"))?)*\s*\/?>|<\/[a-zA-Z][a-zA-Z0-9-]*\s*>)$/;
+
+/** The text that ends an HTML block opening with `line`: a closing text, "" for a blank line, or null for no block. */
+function htmlBlockEnd(line: string, paragraphOpen: boolean): RegExp | string | null {
+  if (RAW_BLOCK_OPEN.test(line)) return RAW_BLOCK_CLOSE;
+  if (line.startsWith('<!--')) return '-->';
+  if (line.startsWith('<?')) return '?>';
+  if (line.startsWith('<![CDATA[')) return ']]>';
+  if (/^<![a-zA-Z]/.test(line)) return '>';
+  if (BLOCK_TAG.test(line)) return '';
+  // A lone tag of any other name begins a block only where no paragraph runs.
+  return !paragraphOpen && line.endsWith('>') && LONE_TAG.test(line) ? '' : null;
+}
+
+const readHtmlBlock: BlockRule = (reader, at) => {
+  const end = htmlBlockEnd(reader.trimmed[at], reader.paragraph.length > 0);
+  if (end === null) return 0;
+  const ends = (line: string): boolean => (typeof end === 'string' ? line.includes(end) : end.test(line));
+  // The opening line may close it too ("<!-- note -->"), though not by its own "<!".
+  let line = at;
+  if (end === '') {
+    while (line < reader.lines.length && reader.trimmed[line] !== '') line++;
+  } else {
+    const first = reader.trimmed[at];
+    const opening = end === '>' ? 2 : end === '-->' ? 4 : 0;
+    if (!ends(first.slice(opening))) {
+      line++;
+      while (line < reader.lines.length && !ends(reader.lines[line])) line++;
+    }
+    line = Math.min(line + 1, reader.lines.length);
+  }
+  reader.paragraph.push(reader.trimmed[at]);
+  for (let i = at + 1; i < line; i++) reader.paragraph.push(reader.lines[i].trimEnd());
+  if (end !== '') flushParagraph(reader);
+  return line - at;
+};
+
 export const htmlFormRules: readonly NamedRule[] = [
   { name: 'aligned image', read: readAlignedImage, firsts: '<' },
   { name: 'columns grid', read: readColumnsGrid, firsts: '<' },
+  { name: 'html block', read: readHtmlBlock, firsts: '<' },
 ];

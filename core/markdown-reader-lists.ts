@@ -87,8 +87,12 @@ interface ListRead {
   next: number;
 }
 
+// Lists nest no deeper than this; deeper markers are text of the deepest item, so that
+// a hostile file cannot exhaust the call stack.
+const MAX_LIST_DEPTH = 32;
+
 /** One item from its marker line on: its rich text and the first line after it. */
-function readItem(reader: MarkdownReader, at: number, marker: Marker): { html: string; next: number } {
+function readItem(reader: MarkdownReader, at: number, marker: Marker, depth: number): { html: string; next: number } {
   let html = '';
   let text: string[] = [marker.text];
   // Fenced lines inside an item are its text; a marker among them is no nested list.
@@ -109,10 +113,10 @@ function readItem(reader: MarkdownReader, at: number, marker: Marker): { html: s
       continue;
     }
     if (indentOf(reader.lines[line]) >= marker.content) {
-      const nested = fence === '' ? markerOf(reader.lines[line], marker.content, false) : null;
+      const nested = fence === '' && depth < MAX_LIST_DEPTH ? markerOf(reader.lines[line], marker.content, false) : null;
       if (nested) {
         endText();
-        const list = readList(reader, line, nested, marker.content, false);
+        const list = readList(reader, line, nested, marker.content, depth + 1);
         const tag = nested.ordered ? 'ol' : 'ul';
         html += `<${tag}>${list.items.map((item) => `<li>${item}</li>`).join('')}</${tag}>`;
         line = list.next;
@@ -144,12 +148,13 @@ function nextFence(open: string, line: string): string {
  * blank line a marker continues the list only with the same bullet or delimiter,
  * so that two lists in a row stay two lists.
  */
-function readList(reader: MarkdownReader, at: number, first: Marker, parent: number, top: boolean): ListRead {
+function readList(reader: MarkdownReader, at: number, first: Marker, parent: number, depth: number): ListRead {
+  const top = depth === 0;
   const items: string[] = [];
   let marker = first;
   let line = at;
   for (;;) {
-    const item = readItem(reader, line, marker);
+    const item = readItem(reader, line, marker, depth);
     items.push(item.html);
     line = item.next;
     const filled = nextFilled(reader, line);
@@ -166,7 +171,7 @@ function readList(reader: MarkdownReader, at: number, first: Marker, parent: num
 const readTopList: BlockRule = (reader, at) => {
   const marker = markerOf(reader.lines[at], 0, true);
   if (!marker) return 0;
-  const list = readList(reader, at, marker, 0, true);
+  const list = readList(reader, at, marker, 0, 0);
   const block: Block = { id: '', type: 'list', ordered: marker.ordered, items: list.items };
   // A numbered list that starts elsewhere keeps its first number; 0 is an unset start.
   if (marker.ordered && marker.number > 1 && Number.isSafeInteger(marker.number)) block.start = marker.number;
