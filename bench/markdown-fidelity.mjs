@@ -211,12 +211,13 @@ files.forEach((file, index) => {
   const kept = commonLength(before.nodes, after.nodes);
   totals.nodes += before.nodes.length;
   totals.nodesKept += kept;
+  const wordsHere = wordsKept(before.words, after.words);
   totals.words += before.words.length;
-  totals.wordsKept += wordsKept(before.words, after.words);
+  totals.wordsKept += wordsHere;
   const linesBefore = file.text.replace(/\r\n?/g, '\n').split('\n');
   totals.lines += linesBefore.length;
   totals.linesKept += commonLength(linesBefore, out.split('\n'));
-  perFile.push({ path: file.path, lost: before.nodes.length - kept, of: before.nodes.length });
+  perFile.push({ path: file.path, lost: before.nodes.length - kept, of: before.nodes.length, wordsLost: before.words.length - wordsHere, words: before.words.length });
   const count = (keys) => keys.reduce((map, key) => map.set(key.split('@')[0], (map.get(key.split('@')[0]) ?? 0) + 1), new Map());
   const beforeTypes = count(before.nodes);
   const afterTypes = count(after.nodes);
@@ -235,4 +236,6 @@ console.log(`node types with fewer nodes after: ${[...lostByType].filter(([, n])
 if (worst > 0) {
   console.log(`files losing the most block nodes:`);
   for (const file of perFile.sort((a, b) => b.lost - a.lost).slice(0, worst)) console.log(`  ${file.lost} of ${file.of}  ${file.path}`);
+  console.log(`files losing the most words:`);
+  for (const file of perFile.sort((a, b) => b.wordsLost - a.wordsLost).slice(0, worst)) console.log(`  ${file.wordsLost} of ${file.words}  ${file.path}`);
 }

@@ -110,7 +110,8 @@ function writeItem(html: unknown, marker: string): string {
     }
   }
   const indent = ' '.repeat(marker.length);
-  return marker + lines.map((line, index) => (index === 0 || line === '' ? line : indent + line)).join('\n');
+  // A line of white space only would read as a blank line: it is written as one.
+  return marker + lines.map((line, index) => (index === 0 || line.trim() === '' ? line.trimEnd() : indent + line.trimEnd())).join('\n');
 }
 
 // A positive whole first number; anything else starts at 1.
@@ -143,12 +144,20 @@ function writeList(block: Block, before: Before): string {
     .join('\n');
 }
 
-// A fence longer than any backtick run in the code, so that no code line closes it.
+/** `char` repeated one more time than its longest run in `code`, and at least three times. */
+function fenceOf(char: string, code: string): string {
+  let longest = 0;
+  if (code.includes(char.repeat(3))) for (const run of code.match(char === '`' ? /`+/g : /~+/g) ?? []) longest = Math.max(longest, run.length);
+  return char.repeat(Math.max(3, longest + 1));
+}
+
+// A fence longer than any run of its character in the code, so that no code line
+// closes it; tildes when the language holds a backtick, which a backtick fence cannot.
 function writeCode(block: Block): string {
   const code = textOf(block.code);
-  const longest = code.includes(FENCE) ? Math.max(...(code.match(/`+/g) ?? []).map((run) => run.length)) : 0;
-  const fence = longest >= 3 ? '`'.repeat(longest + 1) : FENCE;
-  return `${fence}${textOf(block.lang)}\n${code}\n${fence}`;
+  const lang = textOf(block.lang);
+  const fence = fenceOf(lang.includes('`') ? '~' : '`', code);
+  return `${fence}${lang}\n${code}\n${fence}`;
 }
 
 function writeImage(block: Block): string {

@@ -192,6 +192,13 @@ const writerCases: WriterCase[] = [
     back: [code('md', '`````\n```')],
   },
   {
+    name: 'a language holding a backtick takes a tilde fence, longer than the tilde runs in the code',
+    blocks: [code('``x', 'a\n~~~')],
+    written: ['~~~~``x', 'a', '~~~', '~~~~'],
+    back: [code('``x', 'a\n~~~')],
+    reference: ['document', '  code_block'],
+  },
+  {
     name: 'three lists of one kind in a row alternate their bullets; a task box item needs none',
     blocks: [bullets('a'), bullets('b'), bullets('c'), bullets('[ ] d')],
     written: ['- a', '', '* b', '', '- c', '', '- [ ] d'],
