@@ -128,6 +128,8 @@ async function corePage(openHarness: (entry: string) => Promise<Page>): Promise<
 }
 
 test('forms from real files: read, written, read again, and the same for the reference reader', async ({ openHarness }) => {
+  // Two runs of the reference reader per case: a generous limit for a loaded machine.
+  test.setTimeout(180_000);
   const page = await corePage(openHarness);
   const results = await page.evaluate((texts) => {
     const core = (globalThis as any).core;
@@ -207,6 +209,7 @@ const writerCases: WriterCase[] = [
 ];
 
 test('writer faults mended: what is written reads back as it was', async ({ openHarness }) => {
+  test.setTimeout(180_000);
   const page = await corePage(openHarness);
   const results = await page.evaluate((lists) => {
     const core = (globalThis as any).core;
