@@ -7,7 +7,7 @@ export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown } from './css-color';
 export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument, writeStoredBlock, readStoredBlock } from './project-file';
 export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
-export { blocksToMarkdown, calloutKindForColor } from './markdown-writer';
+export { blocksToMarkdown, documentToMarkdown, calloutKindForColor } from './markdown-writer';
 export { renderBlockHtml } from './render';
 export { exportHtmlPage } from './export-page';
 export { highlightCode } from './highlight';

@@ -1,8 +1,9 @@
 // The two small HTML forms the writer uses where Markdown has none: an aligned
-// image line and a columns grid. Attribute values are taken literally.
+// image line and a columns grid. Attribute values are taken literally, but for the
+// image's alt text, which the writer escapes.
 import type { Block, ColumnCell } from './model';
 import { sanitizeRichText } from './sanitize';
-import { appendBlock, findClosingLine, type BlockRule, type NamedRule } from './markdown-reader-state';
+import { appendBlock, findClosingLine, flushParagraph, type BlockRule, type NamedRule } from './markdown-reader-state';
 
 const ALIGNED_IMAGE =
   /^<div style="text-align:(left|center|right)"><img src="([^"]+)"(?:\s+alt="([^"]*)")?(?:\s+style="max-width:(\d+)%")?\s*\/?><\/div>$/;
@@ -25,13 +26,26 @@ interface AlignedImage {
 // Both the aligned image and a text cell's opening line begin with this literal text.
 const ALIGNED_DIV_START = '<div style="text-align:';
 
+const REFERENCE = /&(?:#(\d{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));/g;
+const NAMED: Readonly<Record<string, string>> = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+
+// The writer escapes alt text once; reading decodes it once, so it never grows.
+function decodeReferences(text: string): string {
+  if (!text.includes('&')) return text;
+  return text.replace(REFERENCE, (whole, dec?: string, hex?: string, name?: string) => {
+    if (name !== undefined) return NAMED[name];
+    const code = dec !== undefined ? Number(dec) : parseInt(hex!, 16);
+    return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff) ? String.fromCodePoint(code) : whole;
+  });
+}
+
 function matchAlignedImage(line: string): AlignedImage | undefined {
   if (!line.startsWith(ALIGNED_DIV_START)) return undefined;
   const match = ALIGNED_IMAGE.exec(line);
   if (!match) return undefined;
   const [, align, src, alt, width] = match;
   const image: AlignedImage = { align, src };
-  if (alt) image.alt = alt;
+  if (alt) image.alt = decodeReferences(alt);
   if (width !== undefined) image.width = Number(width);
   return image;
 }
@@ -79,7 +93,54 @@ const readColumnsGrid: BlockRule = (reader, at) => {
   return Math.min(line + 1, reader.lines.length) - at;
 };
 
+
+// HTML blocks other than the two forms stay paragraph text, as the lines stand; read
+// as one piece, so that nothing inside them (indented lines, markers, blank lines in a
+// comment) is taken for Markdown and they write back as they were.
+const RAW_BLOCK_OPEN = /^<(?:script|pre|style|textarea)(?:\s|>|$)/i;
+const RAW_BLOCK_CLOSE = /<\/(?:script|pre|style|textarea)>/i;
+const BLOCK_TAG =
+  /^<\/?(?:address|article|aside|base|basefont|blockquote|body|caption|center|col|colgroup|dd|details|dialog|dir|div|dl|dt|fieldset|figcaption|figure|footer|form|frame|frameset|h[1-6]|head|header|hr|html|iframe|legend|li|link|main|menu|menuitem|nav|noframes|ol|optgroup|option|p|param|search|section|summary|table|tbody|td|tfoot|th|thead|title|tr|track|ul)(?:\s|\/?>|$)/i;
+const LONE_TAG =
+  /^(?:<[a-zA-Z][a-zA-Z0-9-]*(?:\s+[a-zA-Z_:][\w.:-]*(?:\s*=\s*(?:[^\s"'=<>`]+|'[^']*'|"[^"]*"))?)*\s*\/?>|<\/[a-zA-Z][a-zA-Z0-9-]*\s*>)$/;
+
+/** The text that ends an HTML block opening with `line`: a closing text, "" for a blank line, or null for no block. */
+function htmlBlockEnd(line: string, paragraphOpen: boolean): RegExp | string | null {
+  if (RAW_BLOCK_OPEN.test(line)) return RAW_BLOCK_CLOSE;
+  if (line.startsWith('<!--')) return '-->';
+  if (line.startsWith('<?')) return '?>';
+  if (line.startsWith('<![CDATA[')) return ']]>';
+  if (/^<![a-zA-Z]/.test(line)) return '>';
+  if (BLOCK_TAG.test(line)) return '';
+  // A lone tag of any other name begins a block only where no paragraph runs.
+  return !paragraphOpen && line.endsWith('>') && LONE_TAG.test(line) ? '' : null;
+}
+
+const readHtmlBlock: BlockRule = (reader, at) => {
+  const end = htmlBlockEnd(reader.trimmed[at], reader.paragraph.length > 0);
+  if (end === null) return 0;
+  const ends = (line: string): boolean => (typeof end === 'string' ? line.includes(end) : end.test(line));
+  // The opening line may close it too ("<!-- note -->"), though not by its own "<!".
+  let line = at;
+  if (end === '') {
+    while (line < reader.lines.length && reader.trimmed[line] !== '') line++;
+  } else {
+    const first = reader.trimmed[at];
+    const opening = end === '>' ? 2 : end === '-->' ? 4 : 0;
+    if (!ends(first.slice(opening))) {
+      line++;
+      while (line < reader.lines.length && !ends(reader.lines[line])) line++;
+    }
+    line = Math.min(line + 1, reader.lines.length);
+  }
+  reader.paragraph.push(reader.trimmed[at]);
+  for (let i = at + 1; i < line; i++) reader.paragraph.push(reader.lines[i].trimEnd());
+  if (end !== '') flushParagraph(reader);
+  return line - at;
+};
+
 export const htmlFormRules: readonly NamedRule[] = [
   { name: 'aligned image', read: readAlignedImage, firsts: '<' },
   { name: 'columns grid', read: readColumnsGrid, firsts: '<' },
+  { name: 'html block', read: readHtmlBlock, firsts: '<' },
 ];

@@ -62,3 +62,27 @@ export function collectWhile(reader: MarkdownReader, from: number, test: (line: 
   for (let at = from; at < reader.trimmed.length && test(reader.trimmed[at]); at++) taken.push(reader.trimmed[at]);
   return taken;
 }
+
+/** Columns of white space at the start of `line`, tabs to the next multiple of four. */
+export function indentOf(line: string): number {
+  let column = 0;
+  for (let i = 0; i < line.length; i++) {
+    if (line[i] === ' ') column++;
+    else if (line[i] === '\t') column += 4 - (column % 4);
+    else break;
+  }
+  return column;
+}
+
+/** `line` without its first `columns` columns of leading white space; a split tab leaves spaces. */
+export function dropColumns(line: string, columns: number): string {
+  let column = 0;
+  let i = 0;
+  while (i < line.length && column < columns) {
+    if (line[i] === ' ') column++;
+    else if (line[i] === '\t') column += 4 - (column % 4);
+    else break;
+    i++;
+  }
+  return ' '.repeat(Math.max(0, column - columns)) + line.slice(i);
+}

@@ -4,9 +4,12 @@ import type { Block } from './model';
 import { flushParagraph, type BlockRule, type MarkdownReader, type NamedRule } from './markdown-reader-state';
 import { markdownBlockRules } from './markdown-rules';
 import { htmlFormRules } from './markdown-html-forms';
+import { readFrontMatter } from './markdown-front-matter';
 
 export interface ParsedMarkdown {
   title?: string;
+  /** The front matter's text from its opening to its closing "---", LF line ends. */
+  frontMatter?: string;
   blocks: Block[];
 }
 
@@ -36,37 +39,6 @@ function rulesFor(trimmedLine: string): readonly NamedRule[] {
   return rulesByFirst.get(trimmedLine[0]) ?? anyLineRules;
 }
 
-export const FRONT_MATTER_LAST_LINE = 100;
-
-/** Front matter at the top (lines trimmed): the index of the first body line and the title, if any. */
-export function readFrontMatter(trimmed: string[]): { start: number; title?: string } {
-  if (trimmed[0] !== '---') return { start: 0 };
-  let sawKey = false;
-  const end = Math.min(trimmed.length, FRONT_MATTER_LAST_LINE);
-  for (let close = 1; close < end; close++) {
-    if (trimmed[close] === '---') {
-      // Without a key line the dashes are dividers, not front matter.
-      if (!sawKey) return { start: 0 };
-      let title: string | undefined;
-      for (let i = 1; i < close; i++) {
-        const match = /^title\s*:\s*(.+)$/.exec(trimmed[i]);
-        if (match) title = unquote(match[1].trim());
-      }
-      return { start: close + 1, title };
-    }
-    if (/^[\w-]+\s*:/.test(trimmed[close])) sawKey = true;
-  }
-  return { start: 0 };
-}
-
-// Each end on its own, so mismatched quotes go too.
-function unquote(value: string): string {
-  let text = value;
-  if (text.startsWith('"') || text.startsWith("'")) text = text.slice(1);
-  if (text.endsWith('"') || text.endsWith("'")) text = text.slice(0, -1);
-  return text;
-}
-
 export function parseMarkdown(text?: unknown): ParsedMarkdown {
   const source = typeof text === 'string' ? text : '';
   // Most texts hold no CR; finding none is much cheaper than a replacing pass.
@@ -84,5 +56,7 @@ export function parseMarkdown(text?: unknown): ParsedMarkdown {
     }
   }
   flushParagraph(reader);
-  return frontMatter.title === undefined ? { blocks: reader.blocks } : { title: frontMatter.title, blocks: reader.blocks };
+  const result: ParsedMarkdown = frontMatter.title === undefined ? { blocks: reader.blocks } : { title: frontMatter.title, blocks: reader.blocks };
+  if (frontMatter.start > 0) result.frontMatter = lines.slice(0, frontMatter.start).join('\n');
+  return result;
 }

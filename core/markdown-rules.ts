@@ -1,14 +1,19 @@
 // The Markdown block forms the reader knows, one small rule each, in reading order.
 import { inlineMarkdownToHtml } from './inline-markdown';
+import type { Block } from './model';
 import {
   appendBlock,
   collectWhile,
+  dropColumns,
   findClosingLine,
   flushParagraph,
+  indentOf,
   inlineLines,
   type BlockRule,
+  type MarkdownReader,
   type NamedRule,
 } from './markdown-reader-state';
+import { listRules } from './markdown-reader-lists';
 
 const FENCE = '```';
 const DEFAULT_ADMONITION_COLOR = '#f59e0b';
@@ -36,13 +41,47 @@ const readBlank: BlockRule = (reader, at) => {
   return 1;
 };
 
+const FENCE_RUN = /^(`{3,}|~{3,})/;
+
+/** Index of the line that closes `fence` from `from` on, or the line count. */
+function fenceEnd(reader: MarkdownReader, from: number, fence: string): number {
+  // Three backticks close only on exactly three; longer fences and tildes on a run at least as long.
+  if (fence === FENCE) return findClosingLine(reader, from, FENCE);
+  let at = from;
+  for (; at < reader.trimmed.length; at++) {
+    const line = reader.trimmed[at];
+    if (line.length >= fence.length && line === fence[0].repeat(line.length)) break;
+  }
+  return at;
+}
+
 // Code lines are kept as they are; only the closing test trims them.
 const readFencedCode: BlockRule = (reader, at) => {
   const line = reader.trimmed[at];
-  if (!line.startsWith(FENCE)) return 0;
-  const close = findClosingLine(reader, at + 1, FENCE);
-  appendBlock(reader, { id: '', type: 'code', lang: line.slice(FENCE.length).trim(), code: reader.lines.slice(at + 1, close).join('\n') });
+  const fence = FENCE_RUN.exec(line)?.[1];
+  if (fence === undefined) return 0;
+  const close = fenceEnd(reader, at + 1, fence);
+  appendBlock(reader, { id: '', type: 'code', lang: line.slice(fence.length).trim(), code: reader.lines.slice(at + 1, close).join('\n') });
   return Math.min(close + 1, reader.lines.length) - at;
+};
+
+// Four columns of indentation make code unless the line continues a paragraph.
+const readIndentedCode: BlockRule = (reader, at) => {
+  const first = reader.lines[at];
+  if ((first[0] !== ' ' && first[0] !== '\t') || reader.trimmed[at] === '' || indentOf(first) < 4) return 0;
+  if (reader.paragraph.length > 0) {
+    reader.paragraph.push(reader.trimmed[at]);
+    return 1;
+  }
+  let end = at + 1;
+  for (let line = end; line < reader.lines.length; line++) {
+    if (reader.trimmed[line] === '') continue;
+    if (indentOf(reader.lines[line]) < 4) break;
+    end = line + 1;
+  }
+  const code = reader.lines.slice(at, end).map((line) => dropColumns(line, 4)).join('\n');
+  appendBlock(reader, { id: '', type: 'code', lang: '', code });
+  return end - at;
 };
 
 const HEADING = /^(#{1,3})\s+(.*)$/;
@@ -51,19 +90,31 @@ const HEADING = /^(#{1,3})\s+(.*)$/;
 const HEADING_COLOR = /^<span style="color:\s*(#[0-9a-fA-F]{3,8})\s*(?:;\s*)?">([\s\S]*)<\/span>$/;
 const HEADING_COLOR_START = '<span style="color:';
 
+function headingBlock(level: number, text: string): Block {
+  // The pattern begins with this literal text; most headings fail it at once.
+  const colored = text.startsWith(HEADING_COLOR_START) ? HEADING_COLOR.exec(text) : null;
+  return colored
+    ? { id: '', type: 'heading', level, text: colored[2], color: colored[1].toLowerCase() }
+    : { id: '', type: 'heading', level, text };
+}
+
 // Heading text is literal: no inline conversion, no character references decoded.
 const readHeading: BlockRule = (reader, at) => {
   const match = HEADING.exec(reader.trimmed[at]);
   if (!match) return 0;
-  const text = match[2].trim();
-  // The pattern begins with this literal text; most headings fail it at once.
-  const colored = text.startsWith(HEADING_COLOR_START) ? HEADING_COLOR.exec(text) : null;
-  appendBlock(
-    reader,
-    colored
-      ? { id: '', type: 'heading', level: match[1].length, text: colored[2], color: colored[1].toLowerCase() }
-      : { id: '', type: 'heading', level: match[1].length, text },
-  );
+  appendBlock(reader, headingBlock(match[1].length, match[2].trim()));
+  return 1;
+};
+
+const SETEXT_UNDERLINE = /^(?:=+|-+)$/;
+
+// A line of "=" or "-" under paragraph lines makes them a heading of level 1 or 2.
+const readSetextHeading: BlockRule = (reader, at) => {
+  const line = reader.trimmed[at];
+  if (reader.paragraph.length === 0 || !SETEXT_UNDERLINE.test(line)) return 0;
+  const text = reader.paragraph.join(' ');
+  reader.paragraph = [];
+  appendBlock(reader, headingBlock(line[0] === '=' ? 1 : 2, text));
   return 1;
 };
 
@@ -95,44 +146,29 @@ const readQuoteOrCallout: BlockRule = (reader, at) => {
   return lines.length;
 };
 
-const TODO_ITEM = /^- \[[ xX]\]( |$)/;
-
-// Item text is literal, like a heading's.
-const readTodo: BlockRule = (reader, at) => {
-  if (!TODO_ITEM.test(reader.trimmed[at])) return 0;
-  const lines = collectWhile(reader, at, (line) => TODO_ITEM.test(line));
-  const items = lines.map((line) => ({ text: line.slice(6), done: line[3] !== ' ' }));
-  appendBlock(reader, { id: '', type: 'todo', items });
-  return lines.length;
-};
-
-// Inside a running list only a task box followed by a space ends it.
-const BULLET_ITEM = /^[-*] (?!\[[ xX]\] )/;
-
-const readBulletList: BlockRule = (reader, at) => {
-  if (!BULLET_ITEM.test(reader.trimmed[at])) return 0;
-  const lines = collectWhile(reader, at, (line) => BULLET_ITEM.test(line));
-  appendBlock(reader, { id: '', type: 'list', ordered: false, items: lines.map((line) => toHtml(line.slice(2))) });
-  return lines.length;
-};
-
-const NUMBERED_ITEM = /^\d+\. /;
-
-const readNumberedList: BlockRule = (reader, at) => {
-  if (!NUMBERED_ITEM.test(reader.trimmed[at])) return 0;
-  const lines = collectWhile(reader, at, (line) => NUMBERED_ITEM.test(line));
-  appendBlock(reader, { id: '', type: 'list', ordered: true, items: lines.map((line) => toHtml(line.replace(NUMBERED_ITEM, ''))) });
-  return lines.length;
-};
-
 const TABLE_SEPARATOR = /^\|(\s*:?-{3,}:?\s*\|)+\s*$/;
 
-// Cells are literal; escaped pipes are not recognised.
+// Cells are literal but for "\\|", a bar inside the cell.
 function tableCells(line: string): string[] {
   let inner = line.trim();
   if (inner.startsWith('|')) inner = inner.slice(1);
-  if (inner.endsWith('|')) inner = inner.slice(0, -1);
-  return inner.split('|').map((cell) => cell.trim());
+  if (inner.endsWith('|') && !inner.endsWith('\\|')) inner = inner.slice(0, -1);
+  if (!inner.includes('\\|')) return inner.split('|').map((cell) => cell.trim());
+  const cells: string[] = [];
+  let cell = '';
+  for (let i = 0; i < inner.length; i++) {
+    if (inner[i] === '\\' && inner[i + 1] === '|') {
+      cell += '|';
+      i++;
+    } else if (inner[i] === '|') {
+      cells.push(cell.trim());
+      cell = '';
+    } else {
+      cell += inner[i];
+    }
+  }
+  cells.push(cell.trim());
+  return cells;
 }
 
 const readTable: BlockRule = (reader, at) => {
@@ -165,12 +201,12 @@ const readMarkdownImage: BlockRule = (reader, at) => {
 
 export const markdownBlockRules: readonly NamedRule[] = [
   { name: 'blank', read: readBlank, firsts: '' },
-  { name: 'fenced code', read: readFencedCode, firsts: '`' },
+  { name: 'indented code', read: readIndentedCode },
+  { name: 'setext heading', read: readSetextHeading, firsts: '=-' },
+  { name: 'fenced code', read: readFencedCode, firsts: '`~' },
   { name: 'heading', read: readHeading, firsts: '#' },
   { name: 'quote or callout', read: readQuoteOrCallout, firsts: '>' },
-  { name: 'todo', read: readTodo, firsts: '-' },
-  { name: 'bullet list', read: readBulletList, firsts: '-*' },
-  { name: 'numbered list', read: readNumberedList, firsts: '0123456789' },
+  ...listRules,
   { name: 'table', read: readTable, firsts: '|' },
   { name: 'divider', read: readDivider, firsts: '-*_' },
   { name: 'markdown image', read: readMarkdownImage, firsts: '!' },

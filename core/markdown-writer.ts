@@ -4,9 +4,15 @@ import type { Block, ColumnCell } from './model';
 import { calloutColor, isSet } from './model';
 import { escapeAttribute } from './escape';
 import { richTextToMarkdown } from './rich-text';
-import { FRONT_MATTER_LAST_LINE, readFrontMatter } from './markdown-reader';
+import { FRONT_MATTER_LAST_LINE, frontMatterFor, readFrontMatter } from './markdown-front-matter';
+import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
 
-type PieceWriter = (block: Block) => string;
+/** What the piece before knows: a list's marker, so that two lists in a row stay two. */
+interface Before {
+  listMarker?: string;
+}
+
+type PieceWriter = (block: Block, before: Before) => string;
 
 const FENCE = '```';
 
@@ -54,15 +60,104 @@ function writeTodo(block: Block): string {
     .join('\n');
 }
 
-function writeList(block: Block): string {
+const NESTED_LIST = /<[uo]l[\s>]/i;
+
+type ItemPart = { markdown: string } | { ordered: boolean; items: string[] };
+
+/**
+ * An item's rich text in parts: inline text, and the lists nested in it at its top
+ * level. Without an HTML parser (plain Node) nested lists stay inline text.
+ */
+function itemParts(html: string): ItemPart[] {
+  if (!NESTED_LIST.test(html) || !hasHtmlParser()) return [{ markdown: richTextToMarkdown(html) }];
+  const parts: ItemPart[] = [];
+  const inline = document.createElement('template');
+  const endInline = (): void => {
+    if (inline.content.firstChild) parts.push({ markdown: richTextToMarkdown(inline.innerHTML) });
+    inline.innerHTML = '';
+  };
+  for (const node of [...parseFragment(html).content.childNodes]) {
+    if (isHtmlElement(node) && (node.localName === 'ul' || node.localName === 'ol')) {
+      endInline();
+      const items = [...node.children].filter((child) => child.localName === 'li').map((li) => li.innerHTML);
+      parts.push({ ordered: node.localName === 'ol', items });
+    } else {
+      inline.content.appendChild(node);
+    }
+  }
+  endInline();
+  return parts;
+}
+
+/**
+ * One item after `marker`: further lines indented to the item's text, nested lists as
+ * indented items, and a blank line before text that follows a nested list (else it
+ * would continue the nested list's last item).
+ */
+function writeItem(html: unknown, marker: string): string {
+  const lines: string[] = [];
+  let afterList = false;
+  for (const part of itemParts(textOf(html))) {
+    if ('markdown' in part) {
+      if (part.markdown === '') continue;
+      if (afterList) lines.push('');
+      lines.push(...part.markdown.split('\n'));
+      afterList = false;
+    } else {
+      const nested = part.items.map((item, index) => writeItem(item, part.ordered ? `${index + 1}. ` : '- '));
+      lines.push(...nested.join('\n').split('\n'));
+      afterList = true;
+    }
+  }
+  const indent = ' '.repeat(marker.length);
+  // A line of white space only would read as a blank line: it is written as one.
+  return marker + lines.map((line, index) => (index === 0 || line.trim() === '' ? line.trimEnd() : indent + line.trimEnd())).join('\n');
+}
+
+// A positive whole first number; anything else starts at 1.
+const listStart = (value: unknown): number =>
+  typeof value === 'number' && Number.isSafeInteger(value) && value > 0 ? value : 1;
+
+const TASK_BOX = /^\[[ xX]\] /;
+
+/**
+ * The bullet or delimiter of `block`, or undefined when it writes no item. A list right
+ * after another of its kind takes the other one: after a blank line the same marker
+ * would continue the list before (a first item that begins with a task box is a todo
+ * line and continues nothing).
+ */
+function listMarkerOf(block: Block, before: Before): string | undefined {
+  const items = listOf(block.items);
+  if (items.length === 0) return undefined;
   const ordered = isSet(block.ordered);
+  const [usual, other] = ordered ? ['.', ')'] : ['-', '*'];
+  if (before.listMarker !== usual) return usual;
+  return !ordered && TASK_BOX.test(markdownOf(items[0])) ? usual : other;
+}
+
+function writeList(block: Block, before: Before): string {
+  const ordered = isSet(block.ordered);
+  const mark = listMarkerOf(block, before);
+  const start = listStart(block.start);
   return listOf(block.items)
-    .map((item, index) => `${ordered ? `${index + 1}. ` : '- '}${markdownOf(item)}`)
+    .map((item, index) => writeItem(item, ordered ? `${start + index}${mark} ` : `${mark} `))
     .join('\n');
 }
 
+/** `char` repeated one more time than its longest run in `code`, and at least three times. */
+function fenceOf(char: string, code: string): string {
+  let longest = 0;
+  if (code.includes(char.repeat(3))) for (const run of code.match(char === '`' ? /`+/g : /~+/g) ?? []) longest = Math.max(longest, run.length);
+  return char.repeat(Math.max(3, longest + 1));
+}
+
+// A fence longer than any run of its character in the code, so that no code line
+// closes it; tildes when the language holds a backtick, which a backtick fence cannot.
 function writeCode(block: Block): string {
-  return `${FENCE}${textOf(block.lang)}\n${textOf(block.code)}\n${FENCE}`;
+  const code = textOf(block.code);
+  const lang = textOf(block.lang);
+  const fence = fenceOf(lang.includes('`') ? '~' : '`', code);
+  return `${fence}${lang}\n${code}\n${fence}`;
 }
 
 function writeImage(block: Block): string {
@@ -100,9 +195,10 @@ function writeColumns(block: Block): string {
   return `<div style="display:grid;grid-template-columns:repeat(${count},1fr);gap:18px">\n${cells}\n</div>`;
 }
 
+// A bar inside a cell is written "\\|", so that it neither ends the cell nor the table.
 function tableRow(row: unknown): string {
   const cells = listOf(row).map((cell) => (typeof cell === 'number' && Number.isFinite(cell) ? String(cell) : textOf(cell)));
-  return `| ${cells.join(' | ')} |`;
+  return `| ${cells.map((cell) => cell.replace(/\|/g, '\\|')).join(' | ')} |`;
 }
 
 // The separator is written whether or not `header` is set.
@@ -127,16 +223,27 @@ const pieceWriters: ReadonlyMap<string, PieceWriter> = new Map<string, PieceWrit
   ['table', writeTable],
 ]);
 
-function writePiece(block: unknown): string {
-  if (!isRecord(block) || typeof block.type !== 'string') return '';
-  const write = pieceWriters.get(block.type);
-  return write ? write(block as Block) : '';
-}
-
 /** Every block's piece, blank line between; a block that gives "" still takes its place. */
 export function blocksToMarkdown(blocks?: unknown): string {
-  const text = `${listOf(blocks).map(writePiece).join('\n\n')}\n`;
-  return guardLeadingDashes(text);
+  const pieces: string[] = [];
+  let before: Before = {};
+  for (const block of listOf(blocks)) {
+    const write = isRecord(block) && typeof block.type === 'string' ? pieceWriters.get(block.type) : undefined;
+    pieces.push(write ? write(block as Block, before) : '');
+    before = write === writeList ? { listMarker: listMarkerOf(block as Block, before) } : {};
+  }
+  return guardLeadingDashes(`${pieces.join('\n\n')}\n`);
+}
+
+/**
+ * A whole document as a Markdown file: its front matter, when it has one, with the
+ * title line following the document's title, then its blocks.
+ */
+export function documentToMarkdown(doc?: unknown): string {
+  const record = isRecord(doc) ? doc : {};
+  const body = blocksToMarkdown(record.blocks);
+  const front = typeof record.frontMatter === 'string' ? frontMatterFor(record.frontMatter, textOf(record.title)) : null;
+  return front === null ? body : `${front}\n\n${body}`;
 }
 
 // A leading "---" would read back as front matter when a "key:" line and another

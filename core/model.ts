@@ -31,6 +31,8 @@ export interface Block {
   align?: Align | string;
   items?: unknown[];
   ordered?: boolean;
+  /** A numbered list's first number when it is not 1. */
+  start?: number;
   header?: boolean;
   rows?: string[][];
   colWidths?: number[] | null;
@@ -47,6 +49,8 @@ export interface Block {
 export interface Document {
   title: string;
   blocks: Block[];
+  /** The front matter of the Markdown file the document came from, kept verbatim. */
+  frontMatter?: string;
 }
 
 export const DEFAULT_TITLE = 'Untitled document';

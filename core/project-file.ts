@@ -57,13 +57,21 @@ function documentTitle(doc: Partial<Document> | null | undefined): string {
   return typeof doc?.title === 'string' ? doc.title : '';
 }
 
+// Front matter travels only as a non-empty string.
+function frontMatterOf(doc: Partial<Document> | null | undefined): { frontMatter?: string } {
+  return typeof doc?.frontMatter === 'string' && doc.frontMatter !== '' ? { frontMatter: doc.frontMatter } : {};
+}
+
 function documentBlocks(doc: Partial<Document> | null | undefined): unknown[] {
   return Array.isArray(doc?.blocks) ? doc.blocks : [];
 }
 
 /** The project file: app, version, title, blocks; two-space indent, no final line break. */
 export function writeProjectFile(doc: Document): string {
-  return stringify({ app: PROJECT_APP, version: PROJECT_VERSION, title: documentTitle(doc), blocks: documentBlocks(doc) }, 2);
+  return stringify(
+    { app: PROJECT_APP, version: PROJECT_VERSION, title: documentTitle(doc), blocks: documentBlocks(doc), ...frontMatterOf(doc) },
+    2,
+  );
 }
 
 /**
@@ -77,6 +85,7 @@ export function readProjectFile(text: unknown, fallbackTitle?: unknown): Documen
   return {
     title: setTitle(value.title) ?? setTitle(fallbackTitle) ?? DEFAULT_TITLE,
     blocks: loadedBlocks(value.blocks),
+    ...frontMatterOf(value),
   };
 }
 
@@ -93,7 +102,7 @@ export function readStoredBlock(text: unknown): Block | null {
 
 /** The stored document: title and blocks, with no white space between tokens. */
 export function writeStoredDocument(doc: Document): string {
-  return stringify({ title: documentTitle(doc), blocks: documentBlocks(doc) });
+  return stringify({ title: documentTitle(doc), blocks: documentBlocks(doc), ...frontMatterOf(doc) });
 }
 
 /** Reads the stored document; null unless it is a JSON object with at least one block. */
@@ -102,5 +111,5 @@ export function readStoredDocument(text: unknown): Document | null {
   if (!isRecord(value) || !Array.isArray(value.blocks) || value.blocks.length === 0) return null;
   const blocks = loadedBlocks(value.blocks);
   if (blocks.length === 0) return null;
-  return { title: setTitle(value.title) ?? DEFAULT_TITLE, blocks };
+  return { title: setTitle(value.title) ?? DEFAULT_TITLE, blocks, ...frontMatterOf(value) };
 }

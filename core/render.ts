@@ -132,7 +132,10 @@ function columns(block: Fields): string {
 function bulletedOrNumbered(block: Fields): string {
   const tag = isSet(block.ordered) ? 'ol' : 'ul';
   const items = list(block.items);
-  let out = `<${tag}>`;
+  const start = block.start;
+  // A numbered list read from a file may begin at another number.
+  const first = tag === 'ol' && typeof start === 'number' && Number.isSafeInteger(start) && start > 1 ? ` start="${start}"` : '';
+  let out = `<${tag}${first}>`;
   for (let i = 0; i < items.length; i++) out += `<li>${text(items[i])}</li>`;
   return `${out}</${tag}>`;
 }

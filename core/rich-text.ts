@@ -17,10 +17,29 @@ const elementMarkers: ReadonlyMap<string, Markers> = new Map<string, Markers>([
   ['br', ['\n', '']],
 ]);
 
+let palette: CanvasRenderingContext2D | null | undefined;
+
+/**
+ * A colour keyword ("red", "rebeccapurple") as "#" and six hex digits, as the engine's
+ * canvas resolves it (alpha dropped); null for "currentcolor", which has no colour
+ * of its own. The reader knows only "#" colours, so a keyword would come back as text.
+ */
+function keywordAsHex(keyword: string): string | null {
+  if (/^currentcolor$/i.test(keyword)) return null;
+  palette ??= document.createElement('canvas').getContext('2d');
+  if (!palette) return keyword;
+  palette.fillStyle = '#000000';
+  palette.fillStyle = keyword;
+  const resolved = String(palette.fillStyle);
+  if (resolved.startsWith('#')) return resolved.toLowerCase();
+  return colorForMarkdown(resolved) ?? keyword;
+}
+
 function markersOf(element: Element): Markers {
   if (!isHtmlElement(element)) return NO_MARKERS;
   if (element.localName === 'span') {
-    const color = colorForMarkdown(element.style.getPropertyValue('color'));
+    let color = colorForMarkdown(element.style.getPropertyValue('color'));
+    if (color !== null && !color.startsWith('#')) color = keywordAsHex(color);
     return color === null ? NO_MARKERS : [`<span style="color:${color}">`, '</span>'];
   }
   return elementMarkers.get(element.localName) ?? NO_MARKERS;

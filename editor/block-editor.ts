@@ -98,6 +98,7 @@ function element(tag: string, className: string): HTMLElement {
 export function BlockEditor(container: HTMLElement, options: BlockEditorOptions = {}): BlockEditorHandle {
   let blocks: Block[] = [];
   let title = DEFAULT_TITLE;
+  let frontMatter: string | undefined;
   let focusedId: string | null = null;
   let mode: EditorMode = 'edit';
   const counter: IdCounter = { next: 1 };
@@ -238,6 +239,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const load = (doc: Partial<Document> | null | undefined): void => {
     blocks = admitLoadedBlocks(blocksOf(doc), counter);
     title = titleOf(doc);
+    // Kept for Save .md, which writes it back.
+    frontMatter = typeof doc?.frontMatter === 'string' && doc.frontMatter !== '' ? doc.frontMatter : undefined;
   };
 
   const ctx: WidgetContext = {
@@ -394,7 +397,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   };
 
   return {
-    getDoc: () => ({ title, blocks }),
+    getDoc: () => (frontMatter === undefined ? { title, blocks } : { title, blocks, frontMatter }),
     setDoc: (doc) => {
       if (destroyed) return;
       load(doc);

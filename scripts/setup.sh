@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libwebkit2gtk-4.1-dev libbrotli-dev libsecret-1-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus)
+  packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus cmark-gfm)
 else
   packages+=(xdg-utils)
 fi

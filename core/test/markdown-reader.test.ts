@@ -3,6 +3,7 @@
 import { test, expect } from '../../tests/support/fixtures';
 import { parseMarkdown } from '../markdown-reader';
 import type { Block } from '../model';
+import { inWorker } from './in-worker';
 
 type Fields = Record<string, unknown>;
 const withoutIds = (blocks: Block[]): Fields[] => blocks.map(({ id: _id, ...fields }) => fields);
@@ -34,7 +35,11 @@ const readerCases: ReaderCase[] = [
     title: 'two',
     blocks: [],
   },
-  { name: 'dashes without a key line are dividers', lines: ['---', 'foo', '---'], blocks: [divider, text('foo'), divider] },
+  {
+    name: 'dashes without a key line are no front matter: a divider, then dashes under a line make it a heading',
+    lines: ['---', 'foo', '---'],
+    blocks: [divider, heading(2, 'foo')],
+  },
   {
     name: 'closing dashes on line 101 are too late',
     lines: ['---', 'a: b', ...Array<string>(98).fill(''), '---'],
@@ -85,9 +90,9 @@ const readerCases: ReaderCase[] = [
     blocks: [list(false, '- -'), list(false, '<i> </i>'), divider, divider, text('--')],
   },
   {
-    name: 'numbered items ignore their numbers and take inline Markdown',
+    name: 'numbered items take inline Markdown; the first number is kept; another delimiter starts another list',
     lines: ['3. **a**', '10. b', '1) c'],
-    blocks: [list(true, '<b>a</b>', 'b'), text('1) c')],
+    blocks: [{ ...list(true, '<b>a</b>', 'b'), start: 3 }, list(true, 'c')],
   },
   {
     name: 'a callout with title, body and an empty line',
@@ -148,7 +153,7 @@ const readerCases: ReaderCase[] = [
     ],
   },
   {
-    name: 'aligned images, attributes literal',
+    name: 'aligned images: attributes literal but alt text, whose references are decoded once',
     lines: [
       '<div style="text-align:center"><img src="s.png" alt="A&amp;B" style="max-width:40%"></div>',
       '<div style="text-align:right"><img src="t.png" alt="" /></div>',
@@ -156,7 +161,7 @@ const readerCases: ReaderCase[] = [
       '<div style="text-align:middle"><img src="v.png"></div>',
     ],
     blocks: [
-      { type: 'image', src: 's.png', alt: 'A&amp;B', width: 40, align: 'center' },
+      { type: 'image', src: 's.png', alt: 'A&B', width: 40, align: 'center' },
       { type: 'image', src: 't.png', align: 'right' },
       { type: 'image', src: 'u.png', align: 'left' },
       text('&lt;div style="text-align:middle"&gt;&lt;img src="v.png"&gt;&lt;/div&gt;'),
@@ -300,4 +305,27 @@ test('reader in Chromium: grid text cells are sanitised and keep their alignment
       ],
     },
   ]);
+});
+
+// The forms read from real files, at sizes where a rescan or deep recursion would show.
+test('reader finishes on pathological lists, code, setext lines and HTML blocks', async () => {
+  test.setTimeout(180_000);
+  const failures = await inWorker('core/test/format-entry.ts', () => {
+    type Read = { type: string; items?: string[]; code?: string; html?: string }[];
+    const read = (globalThis as unknown as { parseMarkdown: (md: string) => { blocks: Read } }).parseMarkdown;
+    const deep = Array.from({ length: 2_000 }, (_, i) => `${' '.repeat(2 * i)}- x`).join('\n');
+    const checks: [string, string, (blocks: Read) => boolean][] = [
+      ['2,000 nested levels, nesting capped', deep, (b) => b.length === 1 && b[0].items!.length === 1 && b[0].items![0].split('<ul>').length === 33],
+      ['20,000 lazy lines', `- a\n${'lazy\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
+      ['20,000 loose items', '- a\n\n'.repeat(20_000), (b) => b.length === 1 && b[0].items!.length === 20_000],
+      ['20,000 wrapped lines under an item in a fence', `- \`\`\`\n${'  - x\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
+      ['50,000 indented code lines between blanks', '    x\n\n'.repeat(50_000), (b) => b.length === 1 && b[0].type === 'code'],
+      ['20,000 unclosed tilde fences', '~~~a\n'.repeat(20_000), (b) => b.length === 1 && b[0].type === 'code'],
+      ['20,000 setext headings', 'a\n=\n'.repeat(20_000), (b) => b.length === 20_000 && b.every((block) => block.type === 'heading')],
+      ['20,000 unclosed comments', '<!--\n'.repeat(20_000), (b) => b.length === 1 && b[0].type === 'text'],
+      ['a 1 MB tag-like line', `<a${' b'.repeat(500_000)} =>`, (b) => b.length === 1 && b[0].type === 'text'],
+    ];
+    return checks.filter(([, input, ok]) => !ok(read(input).blocks)).map(([name]) => name);
+  });
+  expect(failures).toEqual([]);
 });

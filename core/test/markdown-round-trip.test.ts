@@ -39,9 +39,9 @@ const roundTripCases: RoundTripCase[] = [
     back: [text('one'), text('two'), text('p'), { type: 'heading', level: 1, text: 'h' }],
   },
   {
-    name: 'text: "&", "<" and ">" survive; a keyword colour span comes back as visible text',
+    name: 'text: "&", "<" and ">" survive; a keyword colour span comes back in six hex digits',
     blocks: [b('text', { html: 'a &amp; b &lt; c &gt; <span style="color:red">r</span>' })],
-    back: [text('a &amp; b &lt; c &gt; &lt;span style="color:red"&gt;r</span>')],
+    back: [text('a &amp; b &lt; c &gt; <span style="color:#ff0000">r</span>')],
   },
   {
     name: 'callout: colour snaps to its kind; variant and align lost',
@@ -67,7 +67,7 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'list: numbering restarts; a line break or an empty item ends the list; a task box makes a todo',
+    name: 'list: an item keeps its line break; an empty item ends the list; a task box makes a todo',
     blocks: [
       b('list', { ordered: true, items: ['a', 'b<br>tail', 'c'] }),
       b('list', { items: ['x', '', 'y'] }),
@@ -75,9 +75,7 @@ const roundTripCases: RoundTripCase[] = [
       b('list', { items: [] }),
     ],
     back: [
-      { type: 'list', ordered: true, items: ['a', 'b'] },
-      { type: 'text', html: 'tail' },
-      { type: 'list', ordered: true, items: ['c'] },
+      { type: 'list', ordered: true, items: ['a', 'b<br>tail', 'c'] },
       { type: 'list', ordered: false, items: ['x'] },
       text('-'),
       { type: 'list', ordered: false, items: ['y'] },
@@ -93,13 +91,11 @@ const roundTripCases: RoundTripCase[] = [
     back: [{ type: 'todo', items: [{ text: '*a* &amp;', done: true }, { text: '', done: false }] }],
   },
   {
-    name: 'code: language trimmed; a fence line inside ends the block early',
+    name: 'code: language trimmed; a fence line inside is kept by a longer fence',
     blocks: [b('code', { lang: ' py ', code: 'a\n  b' }), b('code', { lang: 'js', code: 'x\n ``` \ny' })],
     back: [
       { type: 'code', lang: 'py', code: 'a\n  b' },
-      { type: 'code', lang: 'js', code: 'x' },
-      text('y'),
-      { type: 'code', lang: '', code: '' },
+      { type: 'code', lang: 'js', code: 'x\n ``` \ny' },
     ],
   },
   { name: 'divider', blocks: [b('divider')], back: [{ type: 'divider' }] },
@@ -118,10 +114,10 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'image, centre or right: everything back, alt characters as references',
+    name: 'image, centre or right: everything back, alt text included',
     blocks: [b('image', { src: 'e.png', alt: 'a "b" <&>', align: 'center' }), b('image', { src: 'f.png', align: 'right', width: 40 })],
     back: [
-      { type: 'image', src: 'e.png', alt: 'a &quot;b&quot; &lt;&amp;&gt;', width: 70, align: 'center' },
+      { type: 'image', src: 'e.png', alt: 'a "b" <&>', width: 70, align: 'center' },
       { type: 'image', src: 'f.png', width: 40, align: 'right' },
     ],
   },
@@ -150,12 +146,12 @@ const roundTripCases: RoundTripCase[] = [
     ],
   },
   {
-    name: 'table: cells trimmed, header set, widths lost, a bar splits a cell, no rows vanish',
+    name: 'table: cells trimmed, header set, widths lost, a bar kept in its cell, no rows vanish',
     blocks: [
       b('table', { header: false, rows: [[' a ', 'b|c'], ['1', '2']], colWidths: [50, 50] }),
       b('table', { rows: [] }),
     ],
-    back: [{ type: 'table', header: true, rows: [['a', 'b', 'c'], ['1', '2']], colWidths: null }],
+    back: [{ type: 'table', header: true, rows: [['a', 'b|c'], ['1', '2']], colWidths: null }],
   },
 ];
 
@@ -184,6 +180,10 @@ const fragments = [
   '<div></div>', '</div>', '<p>', '<b>', '</b>', '<img src=x>', 'title: T', 'key: v', '*', '**', '`', '_',
   '<span style="color:#ABC">', '<span style="color:#12345">', '</span>', '<br>', '<BR/>', '&amp;', '&lt;', '<', '&',
   '"', ' ', '  ', '\t', '\u00a0', 'word', 'Wörter', '😀', '\u0000', '1', 'x',
+  // Forms of files from elsewhere: indentation, nesting, other fences and numbering,
+  // setext underlines, HTML blocks and escaped table bars.
+  '    ', '  - ', '    - ', '   1. ', '1) ', '3. ', '~~~', '````', '~~~~ js', '===', '--', '<!--', '-->', '<details>',
+  '</details>', '<pre>', '\\|', '| a \\| b |',
 ];
 const markdownLine = fc.oneof(
   { weight: 2, arbitrary: fc.constantFrom(...fragments) },
@@ -204,8 +204,11 @@ interface PropertyOutcome {
  * lossy forms are reported in `excluded` (by reason) instead of being compared:
  *  - a text block whose written Markdown, read alone, is not exactly one text block
  *    (it is empty, holds an empty line, or has a line the reader takes as another block);
+ *  - a text holding an HTML comment or raw-text element that it does not close (it runs
+ *    on through the blocks after it);
  *  - a quote whose first written line is a "[!kind]" marker;
- *  - a list with an empty item or an item holding a line break, or a bulleted list
+ *  - a list with an empty item or with a line inside an item that begins with a list
+ *    marker (only a "<br>" typed as characters makes one), or a bulleted list
  *    with an item that begins with a task box followed by a space (or, for the first
  *    item, by the end of the item: "- [ ]" reads as an empty todo);
  *  - a left-aligned image whose alt holds "]";
@@ -215,19 +218,38 @@ interface PropertyOutcome {
 function readWriteRead(md: string): PropertyOutcome {
   const core = (globalThis as any).core;
   const first: any[] = core.parseMarkdown(md).blocks;
-  const types = (blocks: any[]) => blocks.map((block) => String(block.type));
+  // Lists (nested lists included) and code are compared as the writer writes them:
+  // rich text comes back in the documented normal form (colours, trimmed ends).
+  const shapes = (blocks: any[]) =>
+    blocks.map((block) => {
+      if (block.type === 'list' || block.type === 'code') return `${block.type}: ${core.blocksToMarkdown([block])}`;
+      return String(block.type);
+    });
   const excluded: string[] = [];
   for (const block of first) {
     if (block.type === 'text') {
       const back = core.parseMarkdown(core.blocksToMarkdown([block])).blocks;
       if (back.length !== 1 || back[0].type !== 'text') excluded.push('text read as other blocks');
+      // An HTML comment (or raw-text element) opened and not closed in the text runs on
+      // through the blocks after it, as in every Markdown reader.
+      const lines = core.richTextToMarkdown(block.html).split('\n');
+      const unclosed = lines.some((line: string, i: number) => {
+        const opened = ([[/^<(?:script|pre|style|textarea)(?:\s|>|$)/i, /<\/(?:script|pre|style|textarea)>/i], [/^<!--/, /-->/], [/^<\?/, /\?>/], [/^<!\[CDATA\[/, /\]\]>/], [/^<![a-zA-Z]/, />/]] as const).find(([open]) => open.test(line.trim()));
+        return opened !== undefined && !opened[1].test([line.trim().slice(2), ...lines.slice(i + 1)].join('\n'));
+      });
+      if (unclosed) excluded.push('text with an unclosed HTML comment');
     } else if (block.type === 'quote') {
       const firstLine = core.richTextToMarkdown(block.html).split('\n')[0];
       if (/^\[!([\w-]+)\][+-]?\s*(.*)$/.test(firstLine)) excluded.push('quote with a kind marker');
     } else if (block.type === 'list') {
       const items: string[] = block.items.map((item: string) => core.richTextToMarkdown(item));
-      if (items.some((item) => item === '' || item.includes('\n'))) excluded.push('list item empty or broken');
-      if (!block.ordered && items.some((item, i) => (i === 0 ? /^\[[ xX]\]( |$)/ : /^\[[ xX]\] /).test(item)))
+      if (items.some((item) => item === '')) excluded.push('list item empty');
+      // A "<br>" typed as characters makes a line break in an item: a line after it that
+      // begins with a list marker reads back as a nested list.
+      if (items.some((item) => item.split('\n').slice(1).some((line) => /^ {0,3}(?:[-*] |\d+[.)] )/.test(line))))
+        excluded.push('list item line that reads as a marker');
+      // An item's first line counts: "- [x]" then a wrapped line is a todo line.
+      if (!block.ordered && items.some((item, i) => (i === 0 ? /^\[[ xX]\]( |$)/ : /^\[[ xX]\] /).test(item.split('\n')[0])))
         excluded.push('list item with a task box');
     } else if (block.type === 'image') {
       if (block.align === 'left' && String(block.alt ?? '').includes(']')) excluded.push('left image alt with "]"');
@@ -238,10 +260,12 @@ function readWriteRead(md: string): PropertyOutcome {
     }
   }
   const after = core.parseMarkdown(core.blocksToMarkdown(first)).blocks;
-  return { before: types(first), after: types(after), excluded };
+  return { before: shapes(first), after: shapes(after), excluded };
 }
 
-test('property: reading what the writer wrote gives the same block types, in order', async ({ openHarness }) => {
+test('property: reading what the writer wrote gives the same block types, list items and code, in order', async ({ openHarness }) => {
+  // 1,500 reads, writes and reads: a generous limit for a loaded machine.
+  test.setTimeout(300_000);
   const page = await corePage(openHarness);
   const exclusions = new Map<string, number>();
   let compared = 0;
@@ -278,6 +302,7 @@ const blockLike = fc.oneof(
 );
 
 test('property: no input makes the reader or the writer throw', async ({ openHarness }) => {
+  test.setTimeout(300_000);
   const page = await corePage(openHarness);
   await fc.assert(
     fc.asyncProperty(fc.oneof(fc.string({ unit: 'binary', maxLength: 200 }), markdownText), fc.array(blockLike, { maxLength: 6 }), async (md, blocks) => {

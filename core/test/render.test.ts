@@ -39,6 +39,13 @@ const cases: readonly { name: string; block: Block; html: string }[] = [
   { name: 'todo items not an array', block: block('todo', { items: { text: 'x' } }), html: '<ul class="todo"></ul>' },
   { name: 'bulleted list', block: block('list', { items: ['<b>a</b>', 'b'] }), html: '<ul><li><b>a</b></li><li>b</li></ul>' },
   { name: 'ordered list without items', block: block('list', { ordered: true }), html: '<ol></ol>' },
+  {
+    name: 'numbered list from a later number, with a nested list',
+    block: block('list', { ordered: true, start: 3, items: ['a<ul><li>b</li></ul>'] }),
+    html: '<ol start="3"><li>a<ul><li>b</li></ul></li></ol>',
+  },
+  { name: 'a start of 1 writes none', block: block('list', { start: 1, ordered: true, items: ['x'] }), html: '<ol><li>x</li></ol>' },
+  { name: 'start of a wrong type', block: block('list', { start: '"><b>', ordered: true, items: [] }), html: '<ol></ol>' },
   { name: 'list item of a wrong type', block: block('list', { items: [5, 'x'], ordered: false }), html: '<ul><li></li><li>x</li></ul>' },
   // code
   { name: 'code with a language in upper case', block: block('code', { lang: 'PY', code: 'if x' }), html: '<pre class="hl" data-lang="py"><code><span class="hl-k">if</span> x</code></pre>' },

@@ -90,7 +90,7 @@ test.describe('rich text in Chromium', () => {
       ],
       ['one<div>two</div>', 'onetwo'],
       ['<br>x<br>', 'x'],
-      ['<span style="color:red">r</span>', '<span style="color:red">r</span>'],
+      ['<span style="color:red">r</span>', '<span style="color:#ff0000">r</span>'],
       ['<span style="color:#ABC">h</span>', '<span style="color:#aabbcc">h</span>'],
       ['<span style="color:#11223344">h</span>', '<span style="color:#112233">h</span>'],
       ['<span style="color:hsl(120, 100%, 50%)">g</span>', '<span style="color:#00ff00">g</span>'],
@@ -143,8 +143,8 @@ test.describe('rich text in Chromium', () => {
       ['  <i>x</i> <br> y  ', '<i>x</i><br>y'],
       // Nested emphasis does not come back.
       ['<b>a <i>b</i></b>', '*<i>a </i>b***'],
-      // A keyword colour comes back as visible text, its closing tag as markup.
-      ['<span style="color:red">r</span>', '&lt;span style="color:red"&gt;r</span>'],
+      // A keyword colour is written in six hex digits and comes back so.
+      ['<span style="color:red">r</span>', '<span style="color:#ff0000">r</span>'],
       ['<u>u</u><p>p</p><div>d</div>', 'upd'],
       ['a *star* `tick`', 'a <i>star</i> <code>tick</code>'],
     ];

@@ -79,6 +79,7 @@ function readItems(region: HTMLElement): string[] {
 // Each item is parsed inside its own li, so stray closing tags cannot end the list.
 function listElement(block: Block, tag: string): HTMLElement {
   const list = document.createElement(tag);
+  if (tag === 'OL' && typeof block.start === 'number' && Number.isSafeInteger(block.start) && block.start > 1) list.setAttribute('start', String(block.start));
   const items = Array.isArray(block.items) && block.items.length > 0 ? block.items : null;
   if (!items) list.appendChild(document.createElement('li')).textContent = 'item';
   else for (const item of items) list.appendChild(document.createElement('li')).innerHTML = sanitizeRichText(asText(item));

@@ -19,5 +19,8 @@ export function documentFromFile(name: string, text: string): Document | null {
   if (/\.json$/i.test(name) || /^\s*\{/.test(text)) return readProjectFile(text, base);
   const parsed = parseMarkdown(text);
   if (parsed.blocks.length === 0) return null;
-  return { title: parsed.title || base || DEFAULT_TITLE, blocks: parsed.blocks };
+  const doc: Document = { title: parsed.title || base || DEFAULT_TITLE, blocks: parsed.blocks };
+  // Kept verbatim for Save .md, which writes it back with the title line following the title.
+  if (parsed.frontMatter !== undefined) doc.frontMatter = parsed.frontMatter;
+  return doc;
 }

@@ -1,4 +1,4 @@
-import { blocksToMarkdown, writeProjectFile, type Document } from '../../core';
+import { documentToMarkdown, writeProjectFile, type Document } from '../../core';
 import { currentEditor } from '../autosave';
 import { exportSafeHtmlPage } from './export-page';
 
@@ -11,7 +11,7 @@ export interface SerializedDocument {
 export function formatDocument(doc: Document, key: string): SerializedDocument {
   if (key === 'json') return { content: writeProjectFile(doc), type: 'application/json' };
   if (key === 'html') return { content: exportSafeHtmlPage(doc), type: 'text/html' };
-  return { content: blocksToMarkdown(doc.blocks), type: 'text/markdown' };
+  return { content: documentToMarkdown(doc), type: 'text/markdown' };
 }
 
 /** The editor's current document in the format of `key`. */

@@ -236,6 +236,18 @@ test.describe('Save As without a save picker', () => {
   }
 });
 
+test('front matter of an opened file survives a restart and is saved back, its title line following the title', async ({ appPage: page }) => {
+  const matter = '---\ntitle: Trip\ntags: [a, b]\n---';
+  await openFile(page, { name: 'trip.md', bytes: utf8(`${matter}\n\n# Day one\n\n- a\n  - b\n`) });
+  await expect(page.locator('#docTitle')).toHaveValue('Trip');
+  expect((await stored(page))!.frontMatter).toBe(matter);
+  await page.reload();
+  await expect(page.locator('#docTitle')).toHaveValue('Trip');
+  await setTitle(page, 'Trip: 2025');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#btnSave').click()]);
+  expect((await downloadOf(download)).text).toBe('---\ntitle: "Trip: 2025"\ntags: [a, b]\n---\n\n# Day one\n\n- a\n  - b\n');
+});
+
 test.describe('Open', () => {
   const block = (id: string) => ({ id, type: 'divider' });
   const loads: { name: string; file: OpenedFile; title: string; tags: string[]; check?: (doc: Document) => void }[] = [
