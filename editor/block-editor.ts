@@ -1,4 +1,4 @@
-import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
+import { DEFAULT_TITLE, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
 import { createDeferredBodies } from './deferred-bodies';
 import { applyAlign } from './align';
@@ -438,7 +438,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       const block = blockById(id);
       if (destroyed || !block) return;
       const text = typeof html === 'string' ? html : String(html ?? '');
-      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = text;
+      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = sanitizeRichText(text);
       else if (block.type === 'heading') block.text = text;
       else return;
       touch(block);
