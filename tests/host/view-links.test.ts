@@ -28,6 +28,8 @@ const hostileDocument = {
 };
 
 test.beforeAll(async () => {
+  // Two starts of the real host on a loaded machine.
+  test.setTimeout(150_000);
   root = mkdtempSync(join(tmpdir(), 'slatewise-view-links-'));
   const opener = join(root, 'opener.sh');
   writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile()}'\n`);
