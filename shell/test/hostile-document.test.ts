@@ -4,8 +4,9 @@ import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { hostilePayloads } from '../../core/test/hostile-payloads';
 import { expect, test } from '../../tests/support/fixtures';
+import { storedDocument, storedDocumentSettled } from '../../tests/support/stored-document';
 
-const stored = async (page: Page): Promise<{ title: string; blocks: Block[] }> => JSON.parse((await page.evaluate(() => localStorage.getItem('quillory'))) ?? 'null');
+const stored = async (page: Page): Promise<{ title: string; blocks: Block[] }> => (await storedDocument(page))!;
 
 /** Stores `blocks` as the document, records policy violations from the start, and starts the page again. */
 async function startWith(page: Page, blocks: Block[]): Promise<void> {
@@ -65,7 +66,7 @@ test('every payload of the fixture, stored as rich text, is admitted in its sani
   await page.waitForTimeout(500);
   // A change stores the document as the editor holds it.
   await page.locator('#docTitle').fill('Hostile!');
-  const saved = await stored(page);
+  const saved = (await storedDocumentSettled(page))!;
   const expected = hostilePayloads.map((p, i) => ({ id: `b${i + 1}`, type: ['text', 'callout', 'quote'][i % 3], html: p.expected }));
   expect(saved.blocks.slice(0, hostilePayloads.length)).toEqual(expected);
   expect(saved.blocks.slice(hostilePayloads.length)).toEqual([
