@@ -1,5 +1,6 @@
 import { DEFAULT_TITLE, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
+import { readCaret, revealRestored } from './caret';
 import { createDeferredBodies } from './deferred-bodies';
 import { applyAlign } from './align';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
@@ -8,6 +9,7 @@ import { handleDrop } from './drop';
 import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
+import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type HistoryLimits, type HistoryState } from './history';
 import { isEmptyTextBlock } from './empty-text-block';
 import { applyInline, createColorCommand } from './formatting';
 import { insertImage, putImageInCell } from './insert-image';
@@ -33,6 +35,8 @@ export type ChangeListener = (blocks: Block[], change: ChangeDetails) => void;
 
 export interface BlockEditorOptions {
   initialDoc?: Partial<Document> | null;
+  /** Bounds of the undo history; `steps: 0` keeps none. */
+  history?: Partial<HistoryLimits>;
 }
 
 export interface BlockEditorHandle {
@@ -59,6 +63,10 @@ export interface BlockEditorHandle {
   setMode(mode: EditorMode): void;
   getMode(): EditorMode;
   focusBlock(id: string): void;
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
   destroy(): void;
 }
 
@@ -211,6 +219,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const commit = (): void => {
     if (destroyed) return;
     structural = true;
+    history.record(true);
     rebuild();
     refreshView();
     notify();
@@ -221,6 +230,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     quietTimer = setTimeout(() => {
       quietTimer = null;
       if (destroyed) return;
+      history.touch(blockById(focusedId));
+      history.record(false);
       refreshView();
       notify();
     }, QUIET_PERIOD_MS);
@@ -378,9 +389,30 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (mode === 'view') refreshView();
   };
 
-  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue });
+  // Undo and redo load a recorded state like a document, keeping the id counter ahead.
+  const restore = (state: HistoryState | null): void => {
+    if (!state || destroyed) return;
+    const ahead = counter.next;
+    blocks = admitLoadedBlocks(state.texts.map((text) => JSON.parse(text) as unknown), counter);
+    counter.next = Math.max(counter.next, ahead);
+    title = state.title;
+    history.adopt(blocks);
+    rebuild();
+    refreshView();
+    notify();
+    if (mode === 'edit') revealRestored(state, blocks, widgetOf);
+  };
+  const undo = (): void => restore(destroyed ? null : history.undo());
+  const redo = (): void => restore(destroyed ? null : history.redo());
+
+  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue, undo, redo });
 
   if (options?.initialDoc) load(options.initialDoc);
+  const history = createHistory(
+    { title: () => title, blocks: () => blocks, caret: () => readCaret(list, (node) => blockOfNode(node)?.id) },
+    { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
+  );
+  const removeTracking = trackEdits(list, history, blockOfNode, { undo, redo });
   rebuild();
   refreshView();
 
@@ -398,6 +430,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     setDoc: (doc) => {
       if (destroyed) return;
       load(doc);
+      history.record(true);
       rebuild();
       refreshView();
     },
@@ -455,6 +488,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     setTitle: (text) => {
       if (destroyed) return;
       title = typeof text === 'string' ? text : String(text ?? '');
+      history.recordTitle();
       notify();
     },
     setMode,
@@ -462,11 +496,16 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     focusBlock: (id) => {
       if (!destroyed && blockById(id)) focusFirstRegion(id);
     },
+    undo,
+    redo,
+    canUndo: () => !destroyed && history.canUndo(),
+    canRedo: () => !destroyed && history.canRedo(),
     destroy: () => {
       if (destroyed) return;
       destroyed = true;
       removeKeys();
       removeDrag();
+      removeTracking();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
       deferred.destroy();
