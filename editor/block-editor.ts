@@ -1,5 +1,6 @@
 import { DEFAULT_TITLE, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
+import { focusRegionNear, installBlockNavigation } from './block-navigation';
 import { readCaret, revealRestored } from './caret';
 import { createDeferredBodies } from './deferred-bodies';
 import { applyAlign } from './align';
@@ -336,6 +337,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     const at = blocks.indexOf(block);
     if (at >= 0) blocks.splice(at, 1);
     commit();
+    // The caret goes on in the block that took the deleted one's place, else the one before.
+    if (at < 0 || mode !== 'edit') return;
+    const widgetAt = (i: number): HTMLElement | null => widgetOf(blocks[i].id);
+    if (!focusRegionNear(blocks.length, widgetAt, at, 'down')) focusRegionNear(blocks.length, widgetAt, at - 1, 'up');
   });
 
   // A press below the last block continues the document with an empty text block.
@@ -413,6 +418,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
   );
   const removeTracking = trackEdits(list, history, blockOfNode, { undo, redo });
+  const removeNavigation = installBlockNavigation(list, (widget) => {
+    deferred.materialize(widget);
+    return widget;
+  });
   rebuild();
   refreshView();
 
@@ -506,6 +515,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       removeKeys();
       removeDrag();
       removeTracking();
+      removeNavigation();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
       deferred.destroy();

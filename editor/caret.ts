@@ -49,7 +49,11 @@ function pointAt(region: HTMLElement, chars: number): [Node, number] {
     left -= node.length;
     last = node;
   }
-  return last ? [last, last.length] : [region, region.childNodes.length];
+  if (last) return [last, last.length];
+  // No text: into the innermost last element (an empty list item), not beside it.
+  let inner: Element = region;
+  while (inner.lastElementChild && !(inner.lastElementChild instanceof HTMLBRElement)) inner = inner.lastElementChild;
+  return [inner, 0];
 }
 
 /** Focuses `region` with the caret `chars` characters in (at the end when the text is shorter). */
