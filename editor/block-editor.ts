@@ -398,7 +398,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const restore = (state: HistoryState | null): void => {
     if (!state || destroyed) return;
     const ahead = counter.next;
-    blocks = admitLoadedBlocks(state.texts.map((text) => JSON.parse(text) as unknown), counter);
+    blocks = admitLoadedBlocks(state.blocks, counter);
     counter.next = Math.max(counter.next, ahead);
     title = state.title;
     history.adopt(blocks);

@@ -26,10 +26,11 @@ interface Entry {
   titleOnly: boolean;
 }
 
-/** A state to load: the blocks as JSON texts, the title and where the caret goes. */
+/** A state to load: its blocks, the title and where the caret goes. */
 export interface HistoryState {
   title: string;
-  texts: readonly string[];
+  /** Blocks unchanged since the state left keep their live records; the others are read anew. */
+  blocks: Block[];
   caret: Caret | null;
   /** Position of the first block that differs from the state left, or -1. */
   changedAt: number;
@@ -142,9 +143,19 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     return changed ? { texts, size, added } : null;
   };
 
-  const remember = (blocks: readonly Block[], texts: readonly string[]): void => {
-    recorded = blocks.slice();
-    for (let i = 0; i < blocks.length; i++) lastText.set(blocks[i], texts[i]);
+  // Each record's text, for sharing and for reusing live records on undo, so it must
+  // stay exact: a full record may have changed any record in place.
+  const remember = (blocks: readonly Block[], texts: readonly string[], full: boolean): void => {
+    if (!full && sameRecords(blocks)) {
+      // The same records in the same order: only touched ones can have new texts.
+      for (const block of touched) {
+        const at = blocks.indexOf(block);
+        if (at >= 0) lastText.set(block, texts[at]);
+      }
+    } else {
+      recorded = blocks.slice();
+      for (let i = 0; i < blocks.length; i++) lastText.set(blocks[i], texts[i]);
+    }
     touched.clear();
   };
 
@@ -201,7 +212,7 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
         push({ ...base, title, size: base.size - base.title.length + title.length, added: title.length, before: pendingBefore ?? null, after: null, titleOnly: true });
         titleStreak = false;
       }
-      remember(blocks, base ? base.texts : []);
+      remember(blocks, base ? base.texts : [], full);
       pendingBefore = undefined;
       return;
     }
@@ -209,7 +220,7 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     pendingBefore = undefined;
     titleStreak = false;
     push({ title, texts: found.texts, size: found.size + title.length, added: found.added + title.length, before, after: full ? null : source.caret(), titleOnly: false });
-    remember(blocks, found.texts);
+    remember(blocks, found.texts, full);
   };
 
   const pendingChange = (): boolean => {
@@ -217,12 +228,19 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     return !!base && (source.title() !== base.title || compare(false, base) !== null);
   };
 
-  const stateAt = (at: number, caret: Caret | null, from: Entry): HistoryState => ({
-    title: entries[at].title,
-    texts: entries[at].texts,
-    caret,
-    changedAt: firstDifference(entries[at].texts, from.texts),
-  });
+  const stateAt = (at: number, caret: Caret | null, from: Entry): HistoryState => {
+    const live = new Map<string, Block>();
+    for (const block of recorded) {
+      const text = lastText.get(block);
+      if (text !== undefined) live.set(text, block);
+    }
+    return {
+      title: entries[at].title,
+      blocks: entries[at].texts.map((text) => live.get(text) ?? (JSON.parse(text) as Block)),
+      caret,
+      changedAt: firstDifference(entries[at].texts, from.texts),
+    };
+  };
 
   // The first entry: the document as the editor starts with it.
   record(true);
@@ -276,8 +294,8 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
       return stateAt(index, entries[index].after, from);
     },
     adopt(blocks) {
-      lastText = new WeakMap();
-      remember(blocks, entries[index].texts);
+      touched.clear();
+      remember(blocks, entries[index].texts, true);
       pendingBefore = undefined;
     },
   };
@@ -285,9 +303,10 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
 
 /**
  * Tells the history which blocks the user changes in place, and where each change
- * starts. Undo and redo asked of a region by the platform (a menu, an input
- * method) go to the document history: the platform's own would edit a region
- * behind the editor's back.
+ * starts. The platform's own undo never edits a region behind the editor's back
+ * (its undo list is shared with the text fields, whose undo may reach back into
+ * regions): asked for inside the list (a menu) it becomes the document's undo,
+ * asked for elsewhere it is dropped.
  */
 export function trackEdits(
   list: HTMLElement,
@@ -299,6 +318,7 @@ export function trackEdits(
   const beforeInput = (event: InputEvent): void => {
     if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
       event.preventDefault();
+      if (!list.contains(list.ownerDocument.activeElement)) return;
       if (event.inputType === 'historyUndo') commands.undo();
       else commands.redo();
       return;
