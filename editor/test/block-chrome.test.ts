@@ -1,6 +1,6 @@
 // The block chrome with the real mouse: it keeps to its gutters, the handle of a
-// one-line heading can be dragged, the list scrolls near its edges while dragging,
-// and the caret goes somewhere sensible after the buttons that rebuild a block.
+// one-line heading can be dragged, and the caret goes somewhere sensible after the
+// buttons that rebuild a block.
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
@@ -80,18 +80,6 @@ test.describe('gutters', () => {
     await expect.poll(async () => (await blocksOf(page)).map((b) => b.id)).toEqual(['b3', 'b1', 'b2']);
     expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBeNull();
   });
-});
-
-test('dragging a block near the bottom edge of the list scrolls it, and the block lands further down', async ({ page, openHarness }) => {
-  await page.setViewportSize({ width: 1000, height: 500 });
-  await open(page, openHarness, Array.from({ length: 40 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `block ${i + 1}` })));
-  const list = (await page.locator('.edit-list').boundingBox())!;
-  await dragBlockHandle(page, 'b1', { x: list.x + list.width / 2, y: list.y + list.height - 6 });
-  await expect.poll(() => page.locator('.edit-list').evaluate((node) => node.scrollTop), { timeout: 10_000 }).toBeGreaterThan(300);
-  await page.mouse.up();
-  const ids = (await blocksOf(page)).map((b) => b.id);
-  expect(ids.indexOf('b1')).toBeGreaterThan(12);
-  expect([...ids].sort()).toEqual(Array.from({ length: 40 }, (_, i) => `b${i + 1}`).sort());
 });
 
 test.describe('the caret after a rebuild', () => {

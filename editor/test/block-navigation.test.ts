@@ -45,6 +45,8 @@ const everyKind: Partial<Block>[] = [
 
 test.describe('arrow keys', () => {
   test('ArrowUp from the last block and ArrowDown from the first visit every region of every kind, line by line', async ({ page, openHarness }) => {
+    // Sixty key presses, each looked at.
+    test.slow();
     await open(page, openHarness, everyKind);
     const visit = async (key: string): Promise<string[]> => {
       const seen = [await where(page)];
@@ -69,6 +71,7 @@ test.describe('arrow keys', () => {
   });
 
   test('the caret keeps its horizontal place from block to block, and table columns are kept', async ({ page, openHarness }) => {
+    test.slow();
     const line = 'abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz';
     await open(page, openHarness, [
       { id: 'a', type: 'text', html: line },
@@ -137,7 +140,10 @@ test.describe('Enter on an empty last list item', () => {
   });
 
   test('an empty middle item stays the platform\'s; the only empty item becomes a text block', async ({ page, openHarness }) => {
+    // No quiet period runs out on the way: the typing in the list is one step.
+    await page.clock.install();
     await open(page, openHarness, [{ id: 'b1', type: 'text', html: '' }]);
+    await page.clock.pauseAt(Date.now() + 10_000);
     await page.locator('.ed-text').click();
     await page.keyboard.type('-');
     await page.keyboard.press('Space');

@@ -28,17 +28,18 @@ const storedB2 = () => host.execute<string>('return JSON.parse(localStorage.getI
 
 test('Ctrl+Z and Ctrl+Shift+Z undo and redo typing in a block; the undone document is stored', async () => {
   const original = await textOfB2();
-  await host.typeInto('.edit-list > .block[data-id="b2"] .ed-text', 'XY');
-  expect(await textOfB2()).toBe(`XY${original}`);
+  // One key: how typed keys split into steps depends on the quiet period, not on this test.
+  await host.typeInto('.edit-list > .block[data-id="b2"] .ed-text', 'X');
+  expect(await textOfB2()).toBe(`X${original}`);
   await sleep(300);
   await host.perform(chord(CTRL, 'z'));
   expect(await textOfB2()).toBe(original);
-  expect(await storedB2()).not.toContain('XY');
+  expect(await storedB2()).toMatch(/^A plain overview/);
   await host.perform(chord(CTRL, SHIFT, 'z'));
-  expect(await textOfB2()).toBe(`XY${original}`);
+  expect(await textOfB2()).toBe(`X${original}`);
   await host.perform(chord(CTRL, 'z'));
   await host.perform(chord(CTRL, 'y'));
-  expect(await textOfB2()).toBe(`XY${original}`);
+  expect(await textOfB2()).toBe(`X${original}`);
 });
 
 test('the title field undoes and redoes its own typing, and never reaches into the blocks', async () => {
@@ -66,6 +67,8 @@ test('the code language field has its own undo too', async () => {
   await host.perform(chord(CTRL, 'e'));
   const lang = '.edit-list > .block:last-child .langinput';
   const value = () => host.execute<string>(`return document.querySelector('${lang}').value`);
+  await host.execute(`document.querySelector('${lang}').scrollIntoView({ block: 'center' })`);
+  await host.click(lang);
   await host.typeInto(lang, 'sql');
   expect(await value()).toBe('sql');
   // The platform decides how typing splits into steps; a few presses take it all back.
