@@ -2,13 +2,14 @@
 // engine it runs in. The DOM is reached only when called; without one (plain Node)
 // only hexadecimal, rgb()/rgba() and plain keywords are recognised.
 import { hasHtmlParser } from './html-fragment';
+import { nodeAccess } from './node-access';
 
 let probe: HTMLElement | null = null;
 
 const CSS_WIDE_KEYWORDS: ReadonlySet<string> = new Set(['inherit', 'initial', 'unset', 'revert', 'revert-layer']);
 
 function engineColor(value: string): string {
-  probe ??= document.createElement('span');
+  probe ??= nodeAccess().createElement('span') as HTMLElement;
   probe.style.color = '';
   probe.style.color = value;
   const serialised = probe.style.color;
@@ -56,4 +57,27 @@ export function colorForMarkdown(value: unknown): string | null {
   const channels = numeric[1].match(/[-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/gi) ?? [];
   if (channels.length < 3) return serialised;
   return `#${hex2(Number(channels[0]))}${hex2(Number(channels[1]))}${hex2(Number(channels[2]))}`;
+}
+
+// Everything a colour value is written with: no quotes, escapes, braces, semicolons,
+// line breaks, "!", ":" or "<", so a kept value can end nothing it stands in.
+const COLOR_CHARACTERS = /^[#a-z0-9(),.%+\-/ ]+$/i;
+// The functions a colour is built from; anything else (url, image-set, expression,
+// var, env, attr) may load, run or substitute.
+const COLOR_FUNCTIONS: ReadonlySet<string> = new Set([
+  'rgb', 'rgba', 'hsl', 'hsla', 'hwb', 'lab', 'lch', 'oklab', 'oklch', 'color', 'color-mix', 'light-dark',
+  'calc', 'min', 'max', 'clamp',
+]);
+
+/**
+ * `value` trimmed when it is a real colour that may be written into a style as it
+ * is: the engine reads it as a colour, it calls only colour functions and it holds
+ * no comment or character that could end the declaration. Otherwise null.
+ */
+export function admittedColor(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const text = value.trim();
+  if (text === '' || text.length > 256 || !COLOR_CHARACTERS.test(text) || text.includes('/*')) return null;
+  for (const call of text.matchAll(/([a-z-]*) *\(/gi)) if (!COLOR_FUNCTIONS.has(call[1].toLowerCase())) return null;
+  return parseCssColor(text) === null ? null : text;
 }

@@ -2,6 +2,7 @@
 import { colorForMarkdown } from './css-color';
 import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
 import { asText } from './model';
+import { nodeAccess, type NodeAccess } from './node-access';
 import { fallbackFragment } from './tag-reader';
 import { plainRichTextMarkdown } from './plain-rich-text';
 
@@ -35,14 +36,26 @@ function keywordAsHex(keyword: string): string | null {
   return colorForMarkdown(resolved) ?? keyword;
 }
 
-function markersOf(element: Element): Markers {
+// The colour a span's style sets, read by the engine's CSS parser from a detached
+// probe, so the span's own members are never consulted.
+let styleProbe: HTMLElement | null = null;
+
+function styleColor(access: NodeAccess, style: string | null): string {
+  if (style === null) return '';
+  styleProbe ??= access.createElement('span') as HTMLElement;
+  access.setAttribute(styleProbe, 'style', style);
+  return styleProbe.style.getPropertyValue('color');
+}
+
+function markersOf(access: NodeAccess, element: Element): Markers {
   if (!isHtmlElement(element)) return NO_MARKERS;
-  if (element.localName === 'span') {
-    let color = colorForMarkdown(element.style.getPropertyValue('color'));
+  const name = access.localName(element);
+  if (name === 'span') {
+    let color = colorForMarkdown(styleColor(access, access.getAttribute(element, 'style')));
     if (color !== null && !color.startsWith('#')) color = keywordAsHex(color);
     return color === null ? NO_MARKERS : [`<span style="color:${color}">`, '</span>'];
   }
-  return elementMarkers.get(element.localName) ?? NO_MARKERS;
+  return elementMarkers.get(name) ?? NO_MARKERS;
 }
 
 /** Rich text as inline Markdown, lines separated by "\n", trimmed at both ends. */
@@ -57,22 +70,26 @@ export function richTextToMarkdown(html: unknown): string {
 
 /** The general path of `richTextToMarkdown`, for any input; needs the HTML parser. */
 export function markdownThroughParser(input: string): string {
-  const root = parseFragment(input).content;
+  const access = nodeAccess();
+  const root = access.templateContent(parseFragment(input));
   const out: string[] = [];
   // An explicit stack: nesting depth of the input never reaches the call stack.
   const stack: (Node | string)[] = [];
-  for (let child = root.lastChild; child; child = child.previousSibling) stack.push(child);
+  for (let child = access.lastChild(root); child; child = access.previousSibling(child)) stack.push(child);
   while (stack.length) {
     const item = stack.pop()!;
     if (typeof item === 'string') {
       out.push(item);
-    } else if (item.nodeType === 3) {
-      out.push((item as Text).data);
-    } else if (item.nodeType === 1) {
-      const [before, after] = markersOf(item as Element);
+      continue;
+    }
+    const type = access.nodeType(item);
+    if (type === 3) {
+      out.push(access.textData(item));
+    } else if (type === 1) {
+      const [before, after] = markersOf(access, item as Element);
       out.push(before);
       if (after) stack.push(after);
-      for (let child = item.lastChild; child; child = child.previousSibling) stack.push(child);
+      for (let child = access.lastChild(item); child; child = access.previousSibling(child)) stack.push(child);
     }
   }
   return out.join('').trim();
@@ -83,5 +100,5 @@ export function richTextToPlainText(html: unknown): string {
   const input = asText(html);
   if (input === '') return '';
   if (!hasHtmlParser()) return fallbackFragment(input).text;
-  return parseFragment(input).content.textContent ?? '';
+  return nodeAccess().templateContent(parseFragment(input)).textContent ?? '';
 }

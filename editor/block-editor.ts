@@ -1,5 +1,7 @@
-import { DEFAULT_TITLE, type Block, type CatalogueEntry, type Document } from '../core';
+import { DEFAULT_TITLE, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody, reportFault } from './block-chrome';
+import { focusRegionNear, installBlockNavigation } from './block-navigation';
+import { readCaret, revealRestored } from './caret';
 import { createDeferredBodies } from './deferred-bodies';
 import { applyAlign } from './align';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
@@ -8,6 +10,7 @@ import { handleDrop } from './drop';
 import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
+import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type HistoryLimits, type HistoryState } from './history';
 import { isEmptyTextBlock } from './empty-text-block';
 import { applyInline, createColorCommand } from './formatting';
 import { insertImage, putImageInCell } from './insert-image';
@@ -33,6 +36,8 @@ export type ChangeListener = (blocks: Block[], change: ChangeDetails) => void;
 
 export interface BlockEditorOptions {
   initialDoc?: Partial<Document> | null;
+  /** Bounds of the undo history; `steps: 0` keeps none. */
+  history?: Partial<HistoryLimits>;
 }
 
 export interface BlockEditorHandle {
@@ -59,6 +64,10 @@ export interface BlockEditorHandle {
   setMode(mode: EditorMode): void;
   getMode(): EditorMode;
   focusBlock(id: string): void;
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
   destroy(): void;
 }
 
@@ -212,6 +221,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const commit = (): void => {
     if (destroyed) return;
     structural = true;
+    history.record(true);
     rebuild();
     refreshView();
     notify();
@@ -222,6 +232,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     quietTimer = setTimeout(() => {
       quietTimer = null;
       if (destroyed) return;
+      history.touch(blockById(focusedId));
+      history.record(false);
       refreshView();
       notify();
     }, QUIET_PERIOD_MS);
@@ -328,6 +340,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     const at = blocks.indexOf(block);
     if (at >= 0) blocks.splice(at, 1);
     commit();
+    // The caret goes on in the block that took the deleted one's place, else the one before.
+    if (at < 0 || mode !== 'edit') return;
+    const widgetAt = (i: number): HTMLElement | null => widgetOf(blocks[i].id);
+    if (!focusRegionNear(blocks.length, widgetAt, at, 'down')) focusRegionNear(blocks.length, widgetAt, at - 1, 'up');
   });
 
   // A press below the last block continues the document with an empty text block.
@@ -381,9 +397,34 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (mode === 'view') refreshView();
   };
 
-  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue });
+  // Undo and redo load a recorded state like a document, keeping the id counter ahead.
+  const restore = (state: HistoryState | null): void => {
+    if (!state || destroyed) return;
+    const ahead = counter.next;
+    blocks = admitLoadedBlocks(state.blocks, counter);
+    counter.next = Math.max(counter.next, ahead);
+    title = state.title;
+    history.adopt(blocks);
+    rebuild();
+    refreshView();
+    notify();
+    if (mode === 'edit') revealRestored(state, blocks, widgetOf);
+  };
+  const undo = (): void => restore(destroyed ? null : history.undo());
+  const redo = (): void => restore(destroyed ? null : history.redo());
+
+  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue, undo, redo });
 
   if (options?.initialDoc) load(options.initialDoc);
+  const history = createHistory(
+    { title: () => title, blocks: () => blocks, caret: () => readCaret(list, (node) => blockOfNode(node)?.id) },
+    { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
+  );
+  const removeTracking = trackEdits(list, history, blockOfNode, { undo, redo });
+  const removeNavigation = installBlockNavigation(list, (widget) => {
+    deferred.materialize(widget);
+    return widget;
+  });
   rebuild();
   refreshView();
 
@@ -401,6 +442,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     setDoc: (doc) => {
       if (destroyed) return;
       load(doc);
+      history.record(true);
       rebuild();
       refreshView();
     },
@@ -441,7 +483,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       const block = blockById(id);
       if (destroyed || !block) return;
       const text = typeof html === 'string' ? html : String(html ?? '');
-      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = text;
+      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = sanitizeRichText(text);
       else if (block.type === 'heading') block.text = text;
       else return;
       touch(block);
@@ -458,6 +500,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     setTitle: (text) => {
       if (destroyed) return;
       title = typeof text === 'string' ? text : String(text ?? '');
+      history.recordTitle();
       notify();
     },
     setMode,
@@ -465,11 +508,17 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     focusBlock: (id) => {
       if (!destroyed && blockById(id)) focusFirstRegion(id);
     },
+    undo,
+    redo,
+    canUndo: () => !destroyed && history.canUndo(),
+    canRedo: () => !destroyed && history.canRedo(),
     destroy: () => {
       if (destroyed) return;
       destroyed = true;
       removeKeys();
       removeDrag();
+      removeTracking();
+      removeNavigation();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
       deferred.destroy();

@@ -1,4 +1,4 @@
-import { nextIdCounter, type Block } from '../core';
+import { nextIdCounter, sanitizeBlock, type Block } from '../core';
 
 /** The editor's id counter; ids are "b" + counter. */
 export interface IdCounter {
@@ -20,7 +20,8 @@ function isRecord(value: unknown): value is Block {
 }
 
 /**
- * Makes every id of `incoming` unique against `taken` (ids already in the
+ * Admits blocks from outside: each is sanitised (rich text, colour, alignment),
+ * and every id of `incoming` is made unique against `taken` (ids already in the
  * document) and against each other. Blocks keep their ids where they can;
  * the counter moves past every number they carry first, so a fresh id never
  * meets a later incoming one. A block that needs a new id is copied: the
@@ -31,11 +32,11 @@ export function admitBlocks(incoming: readonly unknown[], taken: Set<string>, co
   counter.next = Math.max(counter.next, nextIdCounter(records.filter(hasUsableId)));
   const admitted: Block[] = [];
   for (const block of records) {
-    let record = block;
-    if (!hasUsableId(block) || taken.has(block.id)) {
+    let record = sanitizeBlock(block);
+    if (!hasUsableId(record) || taken.has(record.id)) {
       let id = allocateId(counter);
       while (taken.has(id)) id = allocateId(counter);
-      record = { ...block, id };
+      record = { ...record, id };
     }
     taken.add(record.id);
     admitted.push(record);
@@ -44,8 +45,8 @@ export function admitBlocks(incoming: readonly unknown[], taken: Set<string>, co
 }
 
 /**
- * A loaded document: the counter is recomputed from its ids, then missing and
- * repeated ids are replaced in the list (by copies) so lookups stay unambiguous.
+ * A loaded document: the counter is recomputed from its ids, then blocks that
+ * needed sanitising or a new id are replaced in the list (by copies).
  */
 export function admitLoadedBlocks(blocks: unknown[], counter: IdCounter): Block[] {
   counter.next = nextIdCounter(blocks);

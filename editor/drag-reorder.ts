@@ -1,5 +1,6 @@
 // Reordering by the handle: widgets move in the list while dragging; the
-// block list is reordered once, when the drag ends, however it ends.
+// block list is reordered once, when the drag ends, however it ends. Near the
+// list's top or bottom edge the list scrolls, faster the closer the pointer.
 
 export interface DragReorderHooks {
   /** Called once at the end of every block drag with the widgets in their shown order. */
@@ -22,6 +23,16 @@ export function insertionPoint(others: readonly HTMLElement[], pointerY: number)
   return best;
 }
 
+/** Band along the list's top and bottom edges where a drag scrolls, and the fastest step. */
+const SCROLL_EDGE_PX = 48;
+const SCROLL_STEP_PX = 20;
+
+/** The scroll step for a pointer at `y` over a list box spanning [top, bottom]: negative goes up. */
+export function edgeScrollStep(y: number, top: number, bottom: number): number {
+  const into = y < top + SCROLL_EDGE_PX ? y - (top + SCROLL_EDGE_PX) : y > bottom - SCROLL_EDGE_PX ? y - (bottom - SCROLL_EDGE_PX) : 0;
+  return Math.sign(into) * Math.ceil(SCROLL_STEP_PX * Math.min(1, Math.abs(into) / SCROLL_EDGE_PX));
+}
+
 function widgetsOf(list: HTMLElement): HTMLElement[] {
   return Array.from(list.children).filter((node): node is HTMLElement => node instanceof HTMLElement && node.classList.contains('block'));
 }
@@ -29,6 +40,45 @@ function widgetsOf(list: HTMLElement): HTMLElement[] {
 export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): () => void {
   let armed: HTMLElement | null = null;
   let dragged: HTMLElement | null = null;
+  const view = list.ownerDocument.defaultView ?? window;
+  let pointerY: number | null = null;
+  let frame = 0;
+
+  const place = (y: number): void => {
+    if (!dragged) return;
+    const others = widgetsOf(list).filter((widget) => widget !== dragged);
+    const before = insertionPoint(others, y);
+    if (before) {
+      if (dragged.nextElementSibling !== before) list.insertBefore(dragged, before);
+    } else if (list.lastElementChild !== dragged) {
+      list.appendChild(dragged);
+    }
+  };
+
+  // One step a frame while the pointer stays in an edge band; the list moves under
+  // a still pointer, so the dragged widget is placed again.
+  const scrollFrame = (): void => {
+    frame = 0;
+    if (!dragged || pointerY === null) return;
+    const box = list.getBoundingClientRect();
+    const step = edgeScrollStep(pointerY, box.top, box.bottom);
+    const was = list.scrollTop;
+    if (step !== 0) list.scrollTop += step;
+    if (list.scrollTop === was) return;
+    place(Math.min(Math.max(pointerY, box.top), box.bottom));
+    frame = view.requestAnimationFrame(scrollFrame);
+  };
+  const stopScrolling = (): void => {
+    if (frame) view.cancelAnimationFrame(frame);
+    frame = 0;
+    pointerY = null;
+  };
+  // Drag-over reports from anywhere in the page: above the list the pointer still scrolls it.
+  const onPageDragOver = (event: DragEvent): void => {
+    if (!dragged) return;
+    pointerY = event.clientY;
+    if (!frame) frame = view.requestAnimationFrame(scrollFrame);
+  };
 
   const disarm = (): void => {
     if (armed && armed !== dragged) armed.draggable = false;
@@ -59,13 +109,7 @@ export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): 
     event.preventDefault();
     if (!dragged) return;
     if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
-    const others = widgetsOf(list).filter((widget) => widget !== dragged);
-    const before = insertionPoint(others, event.clientY);
-    if (before) {
-      if (dragged.nextElementSibling !== before) list.insertBefore(dragged, before);
-    } else if (list.lastElementChild !== dragged) {
-      list.appendChild(dragged);
-    }
+    place(event.clientY);
   };
 
   const onDrop = (event: DragEvent): void => {
@@ -78,6 +122,7 @@ export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): 
     const widget = dragged;
     dragged = null;
     armed = null;
+    stopScrolling();
     widget.draggable = false;
     widget.classList.remove('dragging');
     hooks.finish(widgetsOf(list));
@@ -90,5 +135,10 @@ export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): 
   list.addEventListener('dragend', onDragEnd);
   const doc = list.ownerDocument;
   doc.addEventListener('mouseup', disarm);
-  return () => doc.removeEventListener('mouseup', disarm);
+  doc.addEventListener('dragover', onPageDragOver, true);
+  return () => {
+    stopScrolling();
+    doc.removeEventListener('mouseup', disarm);
+    doc.removeEventListener('dragover', onPageDragOver, true);
+  };
 }

@@ -5,6 +5,23 @@ export interface EditorKeyHooks {
   getMode(): string;
   setMode(mode: 'edit' | 'view'): void;
   insertFromCatalogue(entry: CatalogueEntry): void;
+  undo(): void;
+  redo(): void;
+}
+
+// Text fields keep the platform's own undo.
+function isPlainField(node: Element | null): boolean {
+  if (node instanceof HTMLTextAreaElement) return true;
+  return node instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'color', 'range', 'image'].includes(node.type);
+}
+
+/** "undo", "redo" or null for a key press. */
+function historyCommand(event: KeyboardEvent): 'undo' | 'redo' | null {
+  if (event.altKey || !(event.ctrlKey || event.metaKey)) return null;
+  const key = event.key.toLowerCase();
+  if (key === 'z') return event.shiftKey ? 'redo' : 'undo';
+  if (key === 'y' && event.ctrlKey && !event.shiftKey) return 'redo';
+  return null;
 }
 
 function catalogueEntry(key: string): CatalogueEntry | undefined {
@@ -24,6 +41,13 @@ export function installEditorKeys(hooks: EditorKeyHooks): () => void {
     }
     if (event.key === 'Escape' && hooks.getMode() === 'view') {
       hooks.setMode('edit');
+      return;
+    }
+    const history = hooks.getMode() === 'edit' && !event.isComposing ? historyCommand(event) : null;
+    if (history && !isPlainField(doc.activeElement)) {
+      event.preventDefault();
+      if (history === 'undo') hooks.undo();
+      else hooks.redo();
       return;
     }
     if (!command || event.altKey || event.shiftKey || hooks.getMode() !== 'edit') return;

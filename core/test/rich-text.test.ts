@@ -34,7 +34,8 @@ test.describe('rich text in Chromium', () => {
       ['<span style="xcolor:red;color: blue ;color:green">x</span>', '<span style="color:blue">x</span>'],
       ['<span style="color:">x</span>', '<span>x</span>'],
       ['<span style="color: ; color:red">x</span>', '<span>x</span>'],
-      ['<span style="color:red&quot; onmouseover=&quot;x">x</span>', '<span style="color:red&quot; onmouseover=&quot;x">x</span>'],
+      // Not a colour: a quote could end the attribute wherever the value is written again.
+      ['<span style="color:red&quot; onmouseover=&quot;x">x</span>', '<span>x</span>'],
       ['<b style="color:red">x</b>', '<b>x</b>'],
       ['<h1>Title</h1><img src="z">', 'Title'],
       ['a<!-- note -->b', 'a<!-- note -->b'],

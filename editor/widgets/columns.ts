@@ -1,5 +1,5 @@
 import type { Block, ColumnCell } from '../../core';
-import { htmlRegion } from '../rich-region';
+import { focusAtEnd, htmlRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import { pictureControls, toolbar, toolbarButton } from './media-toolbar';
 
@@ -43,12 +43,19 @@ function textCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetCont
   return [region, bar];
 }
 
+/** After a rebuild the caret goes to the end of the text cell `index` (null: the first text cell). */
+function focusCellText(block: Block, index: number | null, ctx: WidgetContext): void {
+  const cell = index === null ? '.cols-cell' : `.cols-cell[data-cell="${index}"]`;
+  focusAtEnd(ctx.widgetOf(block.id)?.querySelector<HTMLElement>(`${cell} .ed-text`));
+}
+
 function imageCell(block: Block, cell: ColumnCell, index: number, ctx: WidgetContext): HTMLElement[] {
   const { frame, bar } = pictureControls(cell, { sizes: imageSizes, defaultWidth: 100, defaultAlign: 'center', labelled: false }, ctx);
   bar.appendChild(
     toolbarButton('\u2715', 'remove image', () => {
       (block.cells as ColumnCell[])[index] = emptyTextCell();
       ctx.commit();
+      focusCellText(block, index, ctx);
     }),
   );
   return [frame, bar];
@@ -65,6 +72,7 @@ export const columnsWidget: BodyWidget = (block, ctx) => {
     const button = toolbarButton(label, null, () => {
       block.count = value;
       ctx.commit();
+      focusCellText(block, null, ctx);
     });
     if (block.count === value) button.classList.add('on');
     buttons.appendChild(button);

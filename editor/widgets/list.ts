@@ -1,8 +1,9 @@
 // The whole list is one region edited with the platform's own list behaviour.
 // Nested lists (only from pasted markup) stay inside their parent item's markup.
 import { asText, sanitizeRichText, type Block } from '../../core';
+import { focusRegion } from '../editable-region';
 import { createRichRegion } from '../rich-region';
-import type { BodyWidget } from '../widget-context';
+import type { BodyWidget, WidgetContext } from '../widget-context';
 
 function isList(node: Node): node is HTMLOListElement | HTMLUListElement {
   return node instanceof HTMLOListElement || node instanceof HTMLUListElement;
@@ -86,6 +87,45 @@ function listElement(block: Block, tag: string): HTMLElement {
   return list;
 }
 
+/** The last item of the region's list when the caret is in it and it holds nothing. */
+function emptyLastItem(region: HTMLElement): HTMLLIElement | null {
+  const list = listOf(region);
+  const item = list?.lastElementChild;
+  const selection = region.ownerDocument.getSelection();
+  if (!list || !(item instanceof HTMLLIElement) || !selection?.focusNode) return null;
+  // A caret beside the list (in the region or the list element) counts as in the item at its offset.
+  let caret: Node = selection.focusNode;
+  let offset = selection.focusOffset;
+  if (caret === region) {
+    caret = list;
+    offset = offset > 0 ? list.childNodes.length : 0;
+  }
+  if (caret === list) caret = list.childNodes[Math.min(offset, list.childNodes.length - 1)] ?? list;
+  if (!item.contains(caret)) return null;
+  const blank = (item.textContent ?? '').trim() === '' && !item.querySelector('img');
+  return blank ? item : null;
+}
+
+// Enter on an empty last item ends the list: the item goes, a text block follows.
+function endList(event: KeyboardEvent, region: HTMLElement, block: Block, ctx: WidgetContext): void {
+  if (event.key !== 'Enter' || event.isComposing || event.shiftKey || event.ctrlKey || event.metaKey || event.altKey) return;
+  const blocks = ctx.blocks();
+  const index = blocks.indexOf(block);
+  if (index < 0 || !emptyLastItem(region)) return;
+  event.preventDefault();
+  const items = readItems(region).slice(0, -1);
+  const text: Block = { id: ctx.newBlockId(), type: 'text', html: '' };
+  // An emptied list leaves only the text block.
+  if (items.length === 0) blocks.splice(index, 1, text);
+  else {
+    block.items = items;
+    blocks.splice(index + 1, 0, text);
+  }
+  ctx.commit();
+  const target = ctx.widgetOf(text.id)?.querySelector<HTMLElement>('.ed-text');
+  if (target) focusRegion(target);
+}
+
 export const listWidget: BodyWidget = (block, ctx) => {
   const tag = block.ordered === true ? 'OL' : 'UL';
   const region = createRichRegion('', {
@@ -93,6 +133,7 @@ export const listWidget: BodyWidget = (block, ctx) => {
     placeholder: '',
     nativeEnter: true,
     onFocus: () => ctx.setFocused(block.id),
+    onKeyDown: (event, r) => endList(event, r, block, ctx),
     onEdit: (r) => {
       tidyList(r, tag);
       block.items = readItems(r);

@@ -34,27 +34,35 @@ function ownRows(block: Block): string[][] {
   return block.rows;
 }
 
-const rowChanges: readonly (readonly [string, (rows: string[][]) => boolean])[] = [
+/** A row or column button: its label, its change (true when `colWidths` goes) and the cell that takes the caret. */
+type RowChange = readonly [string, (rows: string[][]) => boolean, (rows: string[][]) => readonly [number, number]];
+
+const rowChanges: readonly RowChange[] = [
   ['+ Row', (rows) => {
     rows.push(new Array<string>(rows[0].length).fill(''));
     return false;
-  }],
+  }, (rows) => [rows.length - 1, 0]],
   ['+ Col', (rows) => {
     rows.forEach((row, i) => row.push(i === 0 ? 'Col' : ''));
     return true;
-  }],
+  }, (rows) => [0, rows[0].length - 1]],
   ['\u2212 Row', (rows) => {
     if (rows.length > 1) rows.pop();
     return false;
-  }],
+  }, (rows) => [rows.length - 1, 0]],
   ['\u2212 Col', (rows) => {
     const count = rows[0].length;
     if (count <= 1) return false;
     // A row shorter than the first has no cell in the removed column: it keeps its cells.
     for (const row of rows) if (row.length >= count) row.pop();
     return true;
-  }],
+  }, (rows) => [0, rows[0].length - 1]],
 ];
+
+function focusCell(widget: HTMLElement | null, [row, column]: readonly [number, number]): void {
+  const tr = widget?.querySelectorAll<HTMLTableRowElement>('.ed-table tr')[row];
+  focusAtEnd(tr?.cells[column]?.querySelector<HTMLElement>('.cell-text'));
+}
 
 function showWidths(cols: readonly HTMLTableColElement[], widths: readonly number[]): void {
   cols.forEach((col, i) => {
@@ -181,11 +189,12 @@ export const tableWidget: BodyWidget = (block, ctx) => {
   root.appendChild(grid);
 
   const bar = toolbar();
-  for (const [label, change] of rowChanges) {
+  for (const [label, change, caret] of rowChanges) {
     bar.appendChild(
       toolbarButton(label, null, () => {
         if (change(ownRows(block))) delete block.colWidths;
         ctx.commit();
+        focusCell(ctx.widgetOf(block.id), caret(ownRows(block)));
       }),
     );
   }

@@ -1,4 +1,6 @@
 import type { Block } from '../../core';
+import { focusRegionNear } from '../block-navigation';
+import { isEmptyTextBlock } from '../empty-text-block';
 import { isShortcutTrigger, matchShortcut } from '../markdown-shortcuts';
 import { firstRegion, focusRegion } from '../editable-region';
 import { htmlRegion } from '../rich-region';
@@ -20,6 +22,26 @@ function runShortcut(event: KeyboardEvent, region: HTMLElement, block: Block, ct
   if (target) focusRegion(target);
 }
 
+// Backspace in an empty text block removes it and goes on at the end of the region before.
+function backspaceInEmpty(event: KeyboardEvent, block: Block, ctx: WidgetContext): void {
+  if (event.isComposing || event.shiftKey || event.ctrlKey || event.metaKey || event.altKey || !isEmptyTextBlock(block)) return;
+  const blocks = ctx.blocks();
+  const index = blocks.indexOf(block);
+  const hasRegion = (candidate: Block): boolean => {
+    const widget = ctx.widgetOf(candidate.id);
+    return !!widget && !!firstRegion(widget);
+  };
+  let previous = index - 1;
+  while (previous >= 0 && !hasRegion(blocks[previous])) previous--;
+  if (index < 0 || previous < 0) return;
+  event.preventDefault();
+  const kept = blocks[previous];
+  blocks.splice(index, 1);
+  ctx.commit();
+  const at = blocks.indexOf(kept);
+  focusRegionNear(blocks.length, (i) => ctx.widgetOf(blocks[i].id), at, 'up');
+}
+
 export const textWidget: BodyWidget = (block, ctx) =>
   htmlRegion(block, {
     className: 'ed-text',
@@ -28,5 +50,6 @@ export const textWidget: BodyWidget = (block, ctx) =>
     onEdited: () => ctx.quietRefresh(),
     onKeyDown: (event, region) => {
       if (isShortcutTrigger(event)) runShortcut(event, region, block, ctx);
+      else if (event.key === 'Backspace') backspaceInEmpty(event, block, ctx);
     },
   });

@@ -12,6 +12,7 @@
 #include "click-router.js.h"
 #include "content-policy.h"
 #include "desktop-services.h"
+#include "field-undo.js.h"
 #include "gobject-ptr.h"
 #include "icon-art.h"
 #include "json.h"
@@ -277,11 +278,12 @@ int run_app(const RunOptions& options) {
     return fail("cannot register the host bridge");
   g_signal_connect(content.get(), ("script-message-with-reply-received::" + channel).c_str(),
                    G_CALLBACK(on_bridge_message), &app);
-  WebKitUserScript* router =
-      webkit_user_script_new(click_router_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), router);
-  webkit_user_script_unref(router);
+  for (const char* source : {click_router_script, field_undo_script}) {
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);

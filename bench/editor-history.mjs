@@ -1,0 +1,123 @@
+// The cost of the undo history on a generated 2,000-block document, in Chromium,
+// side by side in one page: two editors on the same document, one keeping history
+// and one without (history bounded to 0 steps).
+//   quiet refresh  the 120 ms timer's work after an edit in a text region, in each
+//                  editor, interleaved; the difference is what recording adds
+//   undo           one undo step beside one commit (a block's text replaced through
+//                  the handle), in the editor with history, each to the next frame
+// Medians of 20 runs after one warm-up. Run: node bench/editor-history.mjs
+import { chromium } from '@playwright/test';
+import * as esbuild from 'esbuild';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { bundleOptions, root } from '../scripts/page-build-options.mjs';
+import { generatedDocument } from './generated-document.mjs';
+
+const RUNS = 20;
+const BLOCKS = 2000;
+const RECORD_GOAL_MS = 2;
+
+const entry = `
+import { BlockEditor } from './editor';
+const doc = globalThis.benchDoc;
+const copy = () => JSON.parse(JSON.stringify(doc));
+globalThis.withHistory = BlockEditor(document.getElementById('a'), { initialDoc: copy() });
+globalThis.withoutHistory = BlockEditor(document.getElementById('b'), { initialDoc: copy(), history: { steps: 0 } });
+`;
+const script = (await esbuild.build({ ...bundleOptions, stdin: { contents: entry, resolveDir: root, loader: 'ts' } })).outputFiles[0].text;
+const styles = readdirSync(join(root, 'page/styles')).filter((name) => name.endsWith('.css')).sort()
+  .map((name) => readFileSync(join(root, 'page/styles', name), 'utf8')).join('\n');
+const doc = generatedDocument(BLOCKS);
+
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 832 } });
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.addInitScript((stored) => {
+    globalThis.benchDoc = JSON.parse(stored);
+    // Times the work of every 120 ms timer (the quiet refresh), by the editor it belongs to.
+    const quiet = [];
+    globalThis.quietTimes = quiet;
+    const plainSetTimeout = globalThis.setTimeout;
+    globalThis.setTimeout = (callback, delay, ...rest) =>
+      plainSetTimeout(
+        delay === 120
+          ? () => {
+              const start = performance.now();
+              callback(...rest);
+              quiet.push(performance.now() - start);
+            }
+          : callback,
+        delay,
+        ...rest,
+      );
+  }, JSON.stringify(doc));
+  const html = `<!DOCTYPE html><html><head><meta charset="UTF-8"><style>${styles}
+    html, body { margin: 0; } #a, #b { height: 800px; }</style></head>
+    <body><div id="a"></div><div id="b"></div><script>${script}</script></body></html>`;
+  await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
+  await page.goto('http://bench.invalid/history.html', { timeout: 180_000 });
+
+  const result = await page.evaluate(async (runs) => {
+    const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+    const waitQuiet = (n) =>
+      new Promise((done) => {
+        const check = () => (globalThis.quietTimes.length >= n ? done() : setTimeout(check, 5));
+        check();
+      });
+    const editors = { with: globalThis.withHistory, without: globalThis.withoutHistory };
+    const containers = { with: document.getElementById('a'), without: document.getElementById('b') };
+
+    // Quiet refresh: an edit in a text region of each editor in turn, then the timer's work.
+    const quiet = { with: [], without: [] };
+    let timers = 0;
+    for (let i = 0; i <= runs; i++) {
+      for (const name of i % 2 ? ['with', 'without'] : ['without', 'with']) {
+        const region = containers[name].querySelectorAll('.edit-list .ed-text')[i];
+        region.append(document.createTextNode('x'));
+        region.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'x' }));
+        timers += 1;
+        await waitQuiet(timers);
+        if (i > 0) quiet[name].push(globalThis.quietTimes[timers - 1]);
+      }
+    }
+
+    // One commit and one undo step, in turn, in the editor with history, each until
+    // the next frame is drawn (undo puts the caret back, which lays out at once).
+    const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const editor = editors.with;
+    const commitTimes = [];
+    const undoTimes = [];
+    for (let i = 0; i <= runs; i++) {
+      const id = editor.getBlocks()[1 + (i % 10) * 10].id;
+      await nextFrame();
+      let start = performance.now();
+      editor.setBlockHTML(id, `changed ${i}`);
+      await nextFrame();
+      const commit = performance.now() - start;
+      start = performance.now();
+      editor.undo();
+      await nextFrame();
+      const undo = performance.now() - start;
+      if (i > 0) {
+        commitTimes.push(commit);
+        undoTimes.push(undo);
+      }
+    }
+    return {
+      quietWith: median(quiet.with),
+      quietWithout: median(quiet.without),
+      commit: median(commitTimes),
+      undo: median(undoTimes),
+    };
+  }, RUNS);
+
+  const ms = (x) => `${x.toFixed(2)} ms`;
+  const added = result.quietWith - result.quietWithout;
+  console.log(`document: ${BLOCKS} blocks; median of ${RUNS} runs`);
+  console.log(`quiet refresh with history ${ms(result.quietWith)}, without ${ms(result.quietWithout)}: ` +
+    `recording adds ${ms(added)} (${(added / RECORD_GOAL_MS).toFixed(2)}x of the ${RECORD_GOAL_MS} ms goal)`);
+  console.log(`undo of one step ${ms(result.undo)}, one commit ${ms(result.commit)}: undo / commit = ${(result.undo / result.commit).toFixed(2)}x`);
+} finally {
+  await browser.close();
+}

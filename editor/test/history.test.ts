@@ -1,0 +1,258 @@
+// Undo and redo with the real keyboard and mouse: typing steps, structural steps,
+// caret placement, the redo list, the bounds and the handle.
+import type { Page } from '@playwright/test';
+import type { Block, Document } from '../../core';
+import { expect, test } from '../../tests/support/fixtures';
+import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+
+const editorCall = <T>(page: Page, name: string, ...args: unknown[]): Promise<T> =>
+  page.evaluate(([n, a]) => (globalThis as any).editor[n as string](...(a as unknown[])), [name, args] as const);
+const blocksOf = (page: Page): Promise<Block[]> => page.evaluate(() => JSON.parse(JSON.stringify((globalThis as any).editor.getBlocks())));
+const widget = (page: Page, id: string) => page.locator(`.edit-list > .block[data-id="${id}"]`);
+const settle = (page: Page): Promise<void> => page.clock.runFor(200);
+const undoKey = (page: Page) => page.keyboard.press('Control+z');
+const redoKey = (page: Page) => page.keyboard.press('Control+Shift+z');
+
+async function open(page: Page, openHarness: (entry: string) => Promise<Page>, blocks: Partial<Block>[], limits?: { steps?: number; bytes?: number }): Promise<void> {
+  await page.clock.install();
+  if (limits) await page.addInitScript((l) => ((globalThis as any).historyLimits = l), limits);
+  const doc: Document = { title: 'History', blocks: blocks as Block[] };
+  await openEditor(openHarness, page, doc);
+  // Time moves only when a test lets the quiet period run out.
+  await page.clock.pauseAt(Date.now() + 10_000);
+}
+
+/** Clicks into a region at the end of its text. */
+async function clickEnd(page: Page, selector: string): Promise<void> {
+  await page.locator(selector).click();
+  await page.keyboard.press('End');
+}
+
+test.describe('typing', () => {
+  test('typing between two quiet periods is one step; undo puts the caret where the step began, redo where it ended', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'one' }, { id: 'b2', type: 'heading', level: 2, text: 'Head' }]);
+    await clickEnd(page, '[data-id="b1"] .ed-text');
+    await page.keyboard.type(' two');
+    await settle(page);
+    await page.keyboard.type(' three');
+    await settle(page);
+    await undoKey(page);
+    expect((await blocksOf(page))[0].html).toBe('one two');
+    // The caret stands where " three" began: typing goes there.
+    await page.keyboard.type('!');
+    await settle(page);
+    expect((await blocksOf(page))[0].html).toBe('one two!');
+    await undoKey(page);
+    await undoKey(page);
+    expect((await blocksOf(page))[0].html).toBe('one');
+    await redoKey(page);
+    expect((await blocksOf(page))[0].html).toBe('one two');
+    // Redo leaves the caret where the redone typing ended.
+    await page.keyboard.type('?');
+    await settle(page);
+    expect((await blocksOf(page))[0].html).toBe('one two?');
+  });
+
+  test('an undo right after typing, before the quiet period, takes back that typing', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'heading', level: 1, text: 'Title' }]);
+    await clickEnd(page, '.ed-h');
+    await page.keyboard.type('s');
+    await undoKey(page);
+    expect((await blocksOf(page))[0].text).toBe('Title');
+    await expect(page.locator('.ed-h')).toHaveText('Title');
+    await page.keyboard.press('Control+y');
+    expect((await blocksOf(page))[0].text).toBe('Titles');
+  });
+
+  test('a new edit after undo clears the redo list', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'a' }]);
+    await clickEnd(page, '.ed-text');
+    await page.keyboard.type('b');
+    await settle(page);
+    await undoKey(page);
+    expect(await editorCall(page, 'canRedo')).toBe(true);
+    await page.keyboard.type('c');
+    expect(await editorCall(page, 'canRedo')).toBe(false);
+    await redoKey(page);
+    await settle(page);
+    expect((await blocksOf(page))[0].html).toBe('ac');
+  });
+
+  test('a paste is a step of its own', async ({ page, openHarness, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'start' }]);
+    await clickEnd(page, '.ed-text');
+    await page.keyboard.type(' typed');
+    await settle(page);
+    await page.evaluate(() => navigator.clipboard.writeText(' pasted'));
+    await page.keyboard.press('Control+v');
+    await settle(page);
+    expect((await blocksOf(page))[0].html).toBe('start typed pasted');
+    await undoKey(page);
+    expect((await blocksOf(page))[0].html).toBe('start typed');
+    await undoKey(page);
+    expect((await blocksOf(page))[0].html).toBe('start');
+  });
+});
+
+test.describe('structural changes', () => {
+  const start: Partial<Block>[] = [
+    { id: 'b1', type: 'text', html: 'first' },
+    { id: 'b2', type: 'table', header: true, rows: [['A', 'B'], ['1', '2']] },
+    { id: 'b3', type: 'columns', count: 2, cells: [{ kind: 'text', html: 'left' }, { kind: 'text', html: 'right' }] },
+    { id: 'b4', type: 'text', html: '' },
+    { id: 'b5', type: 'todo', items: [{ text: 'task', done: false }] },
+  ];
+  const cases: { name: string; act(page: Page): Promise<void>; prepare?(page: Page): Promise<void> }[] = [
+    { name: 'deleting a block', act: async (page) => {
+      await widget(page, 'b2').hover();
+      await widget(page, 'b2').locator('> .del').click();
+    } },
+    { name: 'a Markdown shortcut', act: async (page) => {
+      await page.locator('[data-id="b4"] .ed-text').click();
+      await page.keyboard.press('Space');
+    }, prepare: async (page) => {
+      await page.locator('[data-id="b4"] .ed-text').click();
+      await page.keyboard.type('##');
+    } },
+    { name: 'the table\'s + Row', act: (page) => widget(page, 'b2').getByRole('button', { name: '+ Row' }).click() },
+    { name: 'the table\'s \u2212 Col', act: (page) => widget(page, 'b2').getByRole('button', { name: '\u2212 Col' }).click() },
+    { name: 'a columns count button', act: (page) => widget(page, 'b3').getByRole('button', { name: '1 column' }).click() },
+    { name: 'Enter in a checklist item', act: async (page) => {
+      await clickEnd(page, '[data-id="b5"] .ed-todo-tx');
+      await page.keyboard.press('Enter');
+    } },
+    { name: 'a catalogue key', act: async (page) => {
+      await page.locator('[data-id="b1"] .ed-text').click();
+      await page.keyboard.press('Control+d');
+    } },
+    { name: 'ticking a checklist item', act: (page) => page.locator('[data-id="b5"] .ed-todo-cb').click() },
+    { name: 'dragging a block', act: async (page) => {
+      const target = (await widget(page, 'b1').boundingBox())!;
+      await dragBlockHandle(page, 'b3', { x: target.x + 60, y: target.y + 4 });
+      await page.mouse.up();
+    } },
+  ];
+  for (const c of cases) {
+    test(`${c.name} is undone and redone in one step each`, async ({ page, openHarness }) => {
+      await open(page, openHarness, start);
+      if (c.prepare) {
+        await c.prepare(page);
+        await settle(page);
+      }
+      const before = await blocksOf(page);
+      await c.act(page);
+      await settle(page);
+      const after = await blocksOf(page);
+      expect(after).not.toEqual(before);
+      await undoKey(page);
+      expect(await blocksOf(page)).toEqual(before);
+      await expect(page.locator('.edit-list > .block')).toHaveCount(before.length);
+      await redoKey(page);
+      expect(await blocksOf(page)).toEqual(after);
+      if (!c.prepare) {
+        await undoKey(page);
+        await undoKey(page);
+        expect(await blocksOf(page), 'nothing before the first state').toEqual(before);
+      }
+    });
+  }
+
+  test('a shortcut typed without a pause: undo gives back the marker, then the empty block', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: '' }]);
+    await page.locator('.ed-text').click();
+    await page.keyboard.type('>');
+    await page.keyboard.press('Space');
+    expect((await blocksOf(page)).map((b) => b.type)).toEqual(['quote']);
+    await undoKey(page);
+    expect(await blocksOf(page)).toEqual([{ id: 'b1', type: 'text', html: '&gt;' }]);
+    // The caret is back after the marker.
+    await page.keyboard.type('>');
+    await settle(page);
+    expect((await blocksOf(page))[0].html).toBe('&gt;&gt;');
+    await undoKey(page);
+    await undoKey(page);
+    expect(await blocksOf(page)).toEqual([{ id: 'b1', type: 'text', html: '' }]);
+  });
+
+  test('undo of a deletion shows the block again with the caret in it, autosaves, and never reuses an id', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'keep' }, { id: 'b2', type: 'quote', html: 'gone' }]);
+    await widget(page, 'b2').hover();
+    await widget(page, 'b2').locator('> .del').click();
+    const notified = await page.evaluate(() => (globalThis as any).notifications.length);
+    await undoKey(page);
+    expect(await page.evaluate(() => (globalThis as any).notifications.length)).toBe(notified + 1);
+    expect(await page.evaluate(() => document.activeElement?.closest<HTMLElement>('.block')?.dataset.id)).toBe('b2');
+    expect((await blocksOf(page)).map((b) => b.id)).toEqual(['b1', 'b2']);
+    // A block added, undone, then added again gets a new id.
+    expect(await editorCall(page, 'addBlock', 'divider')).toBe('b3');
+    await undoKey(page);
+    expect(await editorCall(page, 'addBlock', 'divider')).toBe('b4');
+  });
+
+  test('setDoc and the handle\'s changes are steps; typing just before a structural change goes with it', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'x' }]);
+    await editorCall(page, 'insertBlocksAfter', 'b1', [{ type: 'quote', html: 'q' }]);
+    await editorCall(page, 'setDoc', { title: 'Other', blocks: [{ id: 'm1', type: 'divider' }] });
+    await editorCall(page, 'setBlockHTML', 'b2', 'nothing');
+    expect(await editorCall(page, 'getTitle')).toBe('Other');
+    await editorCall(page, 'undo');
+    expect(await editorCall(page, 'getTitle')).toBe('History');
+    expect((await blocksOf(page)).map((b) => b.type)).toEqual(['text', 'quote']);
+    await editorCall(page, 'undo');
+    expect((await blocksOf(page)).map((b) => b.type)).toEqual(['text']);
+    expect(await editorCall(page, 'canUndo')).toBe(false);
+    await editorCall(page, 'redo');
+    await editorCall(page, 'redo');
+    expect(await editorCall(page, 'getTitle')).toBe('Other');
+    expect(await editorCall(page, 'canRedo')).toBe(false);
+  });
+});
+
+test.describe('where undo applies', () => {
+  test('title changes are one step; the title field and other text fields keep their own undo', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'code', lang: 'js', code: 'x' }]);
+    for (const part of ['N', 'e', 'w']) await editorCall(page, 'setTitle', `History ${part}`);
+    await editorCall(page, 'undo');
+    expect(await editorCall(page, 'getTitle')).toBe('History');
+    // In a plain field the key is the field's: the document stays as it is.
+    const lang = page.locator('.langinput');
+    await lang.click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    await settle(page);
+    await undoKey(page);
+    await expect(lang).toHaveValue('js');
+    expect(await editorCall(page, 'canRedo')).toBe(true);
+  });
+
+  test('the keys do nothing in view mode', async ({ page, openHarness }) => {
+    await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'x' }]);
+    await editorCall(page, 'addBlock', 'divider');
+    await editorCall(page, 'setMode', 'view');
+    await page.locator('.viewer').click();
+    await undoKey(page);
+    expect((await blocksOf(page)).length).toBe(2);
+  });
+});
+
+test.describe('bounds', () => {
+  // Every step rewrites one block of about 140 characters (280 bytes) with the title.
+  const cases = [
+    { name: 'steps', limits: { steps: 3 }, undoable: 3 },
+    { name: 'bytes', limits: { bytes: 2_000 }, undoable: 6 },
+  ];
+  for (const c of cases) {
+    test(`the history keeps the newest steps within its ${c.name} bound`, async ({ page, openHarness }) => {
+      await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'version'.padEnd(100, '.') }], c.limits);
+      for (let i = 0; i < 10; i++) await editorCall(page, 'setBlockHTML', 'b1', `version ${i}`.padEnd(100, '.'));
+      let undone = 0;
+      while ((await editorCall<boolean>(page, 'canUndo')) && undone < 20) {
+        await editorCall(page, 'undo');
+        undone++;
+      }
+      expect(undone).toBe(c.undoable);
+      expect((await blocksOf(page))[0].html).toBe(`version ${9 - c.undoable}`.padEnd(100, '.'));
+    });
+  }
+});
