@@ -267,10 +267,11 @@ test.describe('mode toggle', () => {
 test.describe('formatting from the top bar', () => {
   // A word selected in a text block; each control wraps it, and the press leaves the selection.
   const rows = [
-    { control: '#btnBold', html: 'alpha <strong>beta</strong> gamma' },
-    { control: '#btnItalic', html: 'alpha <em>beta</em> gamma' },
-    { control: '#btnCode', html: 'alpha <code>beta</code> gamma' },
-    { control: '#swatches .swatch[title="rose"]', html: 'alpha <span style="color:#f43f5e">beta</span> gamma' },
+    { control: '#btnBold', html: /^alpha <strong>beta<\/strong> gamma$/ },
+    { control: '#btnItalic', html: /^alpha <em>beta<\/em> gamma$/ },
+    { control: '#btnCode', html: /^alpha <code>beta<\/code> gamma$/ },
+    // The colour as the editor writes it: either form of the same colour.
+    { control: '#swatches .swatch[title="rose"]', html: /^alpha <span style="color: ?(#f43f5e|rgb\(244, 63, 94\));?">beta<\/span> gamma$/ },
   ];
   for (const row of rows) {
     test(`${row.control} wraps the selected word and keeps the selection`, async ({ appPage: page }) => {
@@ -282,7 +283,7 @@ test.describe('formatting from the top bar', () => {
       await page.mouse.down();
       expect(await focusAndSelection(page)).toEqual(before);
       await page.mouse.up();
-      await expect.poll(async () => (await storedBlocks(page))[1].html).toBe(row.html);
+      await expect.poll(async () => (await storedBlocks(page))[1].html).toMatch(row.html);
       expect(await focusAndSelection(page)).toEqual(before);
     });
   }
