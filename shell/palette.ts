@@ -1,5 +1,6 @@
 import { blockTypeCatalogue, type CatalogueEntry } from '../core';
 import { readImageFile, type BlockEditorHandle } from '../editor';
+import { makeFilePicker } from './file-commands';
 import { keepFocusOnPress } from './press';
 
 function span(className: string, text: string, title?: string): HTMLSpanElement {
@@ -24,33 +25,19 @@ function chip(entry: CatalogueEntry): HTMLButtonElement {
   return button;
 }
 
-function imagePicker(editor: BlockEditorHandle): HTMLInputElement {
-  const input = document.createElement('input');
-  input.type = 'file';
-  input.accept = 'image/*';
-  input.className = 'palette-image-picker';
-  input.tabIndex = -1;
-  input.setAttribute('aria-hidden', 'true');
-  input.addEventListener('change', async () => {
-    const file = input.files?.[0];
-    // Reset first, so the same file can be chosen again.
-    input.value = '';
-    if (!file) return;
-    const src = await readImageFile(file);
-    if (src) editor.insertImage(src);
-  });
-  return input;
-}
-
 /** One chip per catalogue row; a click adds the block, the image chip asks for a picture first. */
 export function buildPalette(editor: BlockEditorHandle, list: HTMLElement): void {
-  const picker = imagePicker(editor);
-  list.after(picker);
+  // An image that cannot be read inserts nothing and says nothing.
+  const picker = makeFilePicker('image/*', (file) => {
+    void readImageFile(file).then((src) => {
+      if (src) editor.insertImage(src);
+    });
+  });
   for (const entry of blockTypeCatalogue) {
     const button = chip(entry);
     keepFocusOnPress(button);
     button.addEventListener('click', () => {
-      if (entry.type === 'image') picker.click();
+      if (entry.type === 'image') picker.open();
       else editor.addBlock(entry.type, { level: entry.level, ordered: entry.ordered });
     });
     list.append(button);

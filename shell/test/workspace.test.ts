@@ -45,14 +45,17 @@ async function box(page: Page, selector: string) {
 }
 
 test.describe('layout', () => {
-  for (const size of [
-    { width: 1280, height: 832 },
-    { width: 900, height: 600 },
+  for (const { signedIn, ...size } of [
+    { width: 1280, height: 832, signedIn: false },
+    { width: 900, height: 600, signedIn: false },
+    { width: 900, height: 600, signedIn: true },
   ]) {
-    test(`at ${size.width} x ${size.height} every control shows whole and the page does not scroll`, async ({ appPage: page }) => {
+    test(`at ${size.width} x ${size.height}${signedIn ? ' signed in' : ''} every control shows whole and the page does not scroll`, async ({ appPage: page }) => {
       await page.setViewportSize(size);
+      const controls = signedIn ? [...topBarControls, '#btnAi', '#btnGrammar'] : topBarControls;
+      if (signedIn) await page.evaluate(() => ['btnAi', 'btnGrammar'].forEach((id) => (document.getElementById(id)!.hidden = false)));
       const bar = await box(page, '#topbar');
-      for (const selector of topBarControls) {
+      for (const selector of controls) {
         const control = await box(page, selector);
         expect(control.x, selector).toBeGreaterThanOrEqual(bar.x);
         expect(control.y, selector).toBeGreaterThanOrEqual(bar.y);
@@ -82,7 +85,7 @@ test.describe('layout', () => {
       }
       // Rows of the top bar: by the distinct tops of its controls.
       const tops = new Set<number>();
-      for (const selector of topBarControls) tops.add(Math.round((await box(page, selector)).y / 10));
+      for (const selector of controls) tops.add(Math.round((await box(page, selector)).y / 10));
       if (size.width < 1000) expect(tops.size).toBeGreaterThan(1);
     });
   }
