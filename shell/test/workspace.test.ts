@@ -13,7 +13,7 @@ const doc: Document = {
   ],
 };
 
-/** Every control of the top bar, in order, with what it must show. */
+/** Every control of the top bar, in order. */
 const topBarControls = [
   '.brand',
   '#docTitle',
@@ -23,8 +23,8 @@ const topBarControls = [
   '#btnAlignLeft',
   '#btnAlignCenter',
   '#btnAlignRight',
-  '#swatches .swatch >> nth=0',
-  '#swatches .swatch >> nth=5',
+  '#swatches .swatch:nth-child(1)',
+  '#swatches .swatch:nth-child(6)',
   '#customColor',
   '#modeToggle [data-mode="edit"]',
   '#modeToggle [data-mode="view"]',
@@ -54,39 +54,48 @@ test.describe('layout', () => {
       await page.setViewportSize(size);
       const controls = signedIn ? [...topBarControls, '#btnAi', '#btnGrammar'] : topBarControls;
       if (signedIn) await page.evaluate(() => ['btnAi', 'btnGrammar'].forEach((id) => (document.getElementById(id)!.hidden = false)));
-      const bar = await box(page, '#topbar');
-      for (const selector of controls) {
-        const control = await box(page, selector);
-        expect(control.x, selector).toBeGreaterThanOrEqual(bar.x);
-        expect(control.y, selector).toBeGreaterThanOrEqual(bar.y);
-        expect(control.x + control.width, selector).toBeLessThanOrEqual(bar.x + bar.width);
-        expect(control.y + control.height, selector).toBeLessThanOrEqual(bar.y + bar.height);
+      // Every box in one look, so a busy machine measures one layout.
+      const boxes = await page.evaluate((selectors) => {
+        const rect = (selector: string) => {
+          const element = document.querySelector(selector);
+          if (!element || element.getClientRects().length === 0) return null;
+          const r = element.getBoundingClientRect();
+          return { x: r.x, y: r.y, width: r.width, height: r.height };
+        };
+        return Object.fromEntries(selectors.map((selector) => [selector, rect(selector)]));
+      }, [...controls, '#topbar', '#main', '#paletteBar', '#app']);
+      const bar = boxes['#topbar']!;
+      const tops = new Set<number>();
+      for (const [selector, control] of Object.entries(boxes)) {
+        expect(control, selector).not.toBeNull();
+        if (!controls.includes(selector)) continue;
+        expect(control!.x, selector).toBeGreaterThanOrEqual(bar.x);
+        expect(control!.y, selector).toBeGreaterThanOrEqual(bar.y);
+        expect(control!.x + control!.width, selector).toBeLessThanOrEqual(bar.x + bar.width);
+        expect(control!.y + control!.height, selector).toBeLessThanOrEqual(bar.y + bar.height);
+        tops.add(Math.round(control!.y / 10));
       }
       // The main area takes exactly what the top bar leaves.
-      const main = await box(page, '#main');
+      const main = boxes['#main']!;
       expect(main.y).toBeCloseTo(bar.y + bar.height, 0);
       expect(main.y + main.height).toBeCloseTo(size.height, 0);
-      const palette = await box(page, '#paletteBar');
-      expect(palette.width).toBe(210);
-      const app = await box(page, '#app');
+      expect(boxes['#paletteBar']!.width).toBe(210);
+      const app = boxes['#app']!;
       expect(app.x).toBe(210);
       expect(app.x + app.width).toBeCloseTo(size.width, 0);
       expect(app.height).toBeCloseTo(main.height, 0);
+      // Rows of the top bar, by the distinct tops of its controls: a narrow window wraps.
+      if (size.width < 1000) expect(tops.size).toBeGreaterThan(1);
       // The page itself never scrolls, even when asked to.
+      await page.mouse.move(size.width / 2, size.height / 2);
       await page.mouse.wheel(0, 2000);
       await page.keyboard.press('End');
       expect(await page.evaluate(() => [scrollX, scrollY, document.scrollingElement!.scrollTop])).toEqual([0, 0, 0]);
-      // The palette scrolls by itself when its content is taller than the window.
-      const overflow = await page.locator('#paletteBar').evaluate((e) => e.scrollHeight > e.clientHeight);
-      if (overflow) {
-        await page.locator('#paletteBar').hover();
-        await page.mouse.wheel(0, 400);
-        await expect.poll(() => page.locator('#paletteBar').evaluate((e) => e.scrollTop)).toBeGreaterThan(0);
-      }
-      // Rows of the top bar: by the distinct tops of its controls.
-      const tops = new Set<number>();
-      for (const selector of controls) tops.add(Math.round((await box(page, selector)).y / 10));
-      if (size.width < 1000) expect(tops.size).toBeGreaterThan(1);
+      // The palette is taller than these windows and scrolls by itself.
+      expect(await page.locator('#paletteBar').evaluate((e) => e.scrollHeight > e.clientHeight)).toBe(true);
+      await page.mouse.move(100, size.height - 50);
+      await page.mouse.wheel(0, 400);
+      await expect.poll(() => page.locator('#paletteBar').evaluate((e) => e.scrollTop)).toBeGreaterThan(0);
     });
   }
 
