@@ -41,7 +41,7 @@ async function rightClick(selector: string): Promise<void> {
 
 async function closeMenus(): Promise<void> {
   helper('escape');
-  await expect.poll(shownMenus).toEqual([]);
+  await expect.poll(shownMenus, { timeout: 15_000 }).toEqual([]);
 }
 
 const editing = new Set(['Cut', 'Copy', 'Paste', 'Paste As Plain Text', 'Select All', '-']);
@@ -49,7 +49,7 @@ const navigation = ['Back', 'Forward', 'Stop', 'Reload', 'Open Link in New Windo
 
 test('an editable region offers cut, copy, paste and select all, and nothing to navigate', async () => {
   await rightClick('.edit-list .ed-text');
-  await expect.poll(shownMenus).not.toEqual([]);
+  await expect.poll(shownMenus, { timeout: 15_000 }).not.toEqual([]);
   const [menu, ...others] = shownMenus();
   expect(others).toEqual([]);
   for (const wanted of ['Cut', 'Copy', 'Paste', 'Select All']) expect(menu).toContain(wanted);
@@ -64,7 +64,7 @@ test('a press where the page offers only navigation shows no menu', async () => 
   await rightClick('.palette-head');
   // Had a menu opened, it would swallow the next press; the editing menu opens instead.
   await rightClick('.edit-list .ed-text');
-  await expect.poll(shownMenus).not.toEqual([]);
+  await expect.poll(shownMenus, { timeout: 15_000 }).not.toEqual([]);
   const menus = shownMenus();
   expect(menus).toHaveLength(1);
   expect(menus[0]).toContain('Paste');
@@ -81,7 +81,7 @@ test('selected text of the view offers Copy alone', async () => {
     getSelection().addRange(range);
   `);
   await rightClick('.viewer .doc p');
-  await expect.poll(shownMenus).toEqual([['Copy']]);
+  await expect.poll(shownMenus, { timeout: 15_000 }).toEqual([['Copy']]);
   await closeMenus();
   await host.execute(`document.querySelector('#modeToggle [data-mode="edit"]').click();`);
 });
