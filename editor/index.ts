@@ -4,3 +4,4 @@ export type { BlockEditorHandle, BlockEditorOptions, ChangeDetails, ChangeListen
 export type { AddBlockOptions } from './new-block';
 export type { SelectionRecord } from './selection-record';
 export { isEmptyTextBlock } from './empty-text-block';
+export { readImageFile } from './pickers';

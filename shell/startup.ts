@@ -6,6 +6,7 @@ import { followThemeForHost } from './host-theme';
 import { sampleDocument } from './sample-document';
 import { connectTitleField } from './title-field';
 import { wireFileCommands } from './file-commands';
+import { wireWorkspace } from './workspace';
 
 /** The stored document, else the one an earlier version stored, else null. */
 async function readInitialDocument(): Promise<{ doc: Document | null; legacy: boolean }> {
@@ -20,7 +21,7 @@ async function readInitialDocument(): Promise<{ doc: Document | null; legacy: bo
 }
 
 /**
- * Brings the page up: document, editor, title field, autosave, file commands. The document
+ * Brings the page up: document, editor, title field, autosave, workspace, file commands. The document
  * store is read asynchronously, so the editor appears once that read is done. Writes no
  * document, except that a document found under the old key is moved into the store once.
  */
@@ -35,6 +36,7 @@ export async function start(): Promise<void> {
   const titleField = title instanceof HTMLInputElement ? title : null;
   if (titleField) connectTitleField(titleField, editor);
   editor.onChange(autosave);
+  wireWorkspace(editor, container);
   wireFileCommands(editor, titleField);
   if (legacy) void saveStoredDocument().then((saved) => saved && removeLegacyDocument());
 }

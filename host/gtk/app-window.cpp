@@ -11,6 +11,7 @@
 #include "bridge.h"
 #include "click-router.js.h"
 #include "content-policy.h"
+#include "context-menu.h"
 #include "desktop-services.h"
 #include "field-undo.js.h"
 #include "gobject-ptr.h"
@@ -121,6 +122,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     default:
       return FALSE;
   }
+}
+
+// An editor's menu: navigation (Back, Reload, open in a new window, downloads) has no place here.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return keep_editing_entries(menu) ? TRUE : FALSE;  // TRUE: show no menu
 }
 
 // Downloads land in the user's download folder under the suggested name, never over a file.
@@ -295,6 +301,7 @@ int run_app(const RunOptions& options) {
                                           options.allow_automation ? TRUE : FALSE, nullptr));
   if (!app.view) return fail("cannot create the web view");
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(app.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(app.view, "print", G_CALLBACK(on_print), nullptr);
 
