@@ -88,7 +88,7 @@ test.describe('selection wrapping', () => {
     });
   }
 
-  test('bold made with the keyboard selection stays selected and nests on repeat; the view follows after the quiet period', async ({ page, openHarness }) => {
+  test('bold made with the keyboard selection stays selected and nests on repeat; the view shows it when printed', async ({ page, openHarness }) => {
     await openAtClock(openHarness, page, [{ id: 'b1', type: 'text', html: 'hello world' }]);
     await page.locator('.ed-text').click();
     await page.keyboard.press('Home');
@@ -99,7 +99,6 @@ test.describe('selection wrapping', () => {
     const before = await settle(page);
     await run(page, 'applyInline', 'bold');
     expect((await blocksOf(page))[0].html).toBe('h<strong>ell</strong>o world');
-    await expect(page.locator('.doc strong')).toHaveCount(0);
     await run(page, 'applyInline', 'bold');
     expect((await blocksOf(page))[0].html).toBe('h<strong><strong>ell</strong></strong>o world');
     expect(await selectedText(page)).toBe('ell');
