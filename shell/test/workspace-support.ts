@@ -2,8 +2,9 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect } from '../../tests/support/fixtures';
+import { storedDocument } from '../../tests/support/stored-document';
 
-/** Stores `doc` under "quillory" and starts the page again on it. */
+/** Stores `doc` as an earlier version did (start-up moves it into the store) and starts the page on it. */
 export async function restartOn(page: Page, doc: Document): Promise<void> {
   await page.evaluate((text) => localStorage.setItem('quillory', text), JSON.stringify(doc));
   await page.reload();
@@ -12,8 +13,7 @@ export async function restartOn(page: Page, doc: Document): Promise<void> {
 
 /** The blocks as last written by the autosave. */
 export async function storedBlocks(page: Page): Promise<Block[]> {
-  const text = await page.evaluate(() => localStorage.getItem('quillory'));
-  return text ? (JSON.parse(text) as Document).blocks : [];
+  return (await storedDocument(page))?.blocks ?? [];
 }
 
 /** Selects the word at the middle of `text` inside `region` with a real double-click. */
