@@ -23,6 +23,7 @@ let nextKey = 1;
 const savedTexts = new Map<number, string>();
 let savedOrder: number[] = [];
 let savedTitle: string | null = null;
+let savedFrontMatter: string | undefined;
 // Records in the store that no longer belong to the document (left by an interrupted run).
 let strayKeys: number[] = [];
 
@@ -59,8 +60,10 @@ export async function loadStoredDocument(): Promise<Document | null> {
   }
   savedOrder = records.order.filter((key) => savedTexts.has(key));
   savedTitle = records.title;
+  savedFrontMatter = records.frontMatter;
   if (blocks.length === 0) return null;
-  return { title: records.title !== '' ? records.title : DEFAULT_TITLE, blocks };
+  const title = records.title !== '' ? records.title : DEFAULT_TITLE;
+  return records.frontMatter === undefined ? { title, blocks } : { title, blocks, frontMatter: records.frontMatter };
 }
 
 /** What one save must write, read from the live document. */
@@ -103,7 +106,9 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
     }
   }
   const orderChanged = order.length !== savedOrder.length || order.some((key, i) => key !== savedOrder[i]);
-  const head = orderChanged || savedTitle !== doc.title || savedTitle === null ? { title: doc.title, order } : null;
+  const frontMatter = typeof doc.frontMatter === 'string' && doc.frontMatter !== '' ? doc.frontMatter : undefined;
+  const headChanged = orderChanged || savedTitle !== doc.title || savedTitle === null || savedFrontMatter !== frontMatter;
+  const head = headChanged ? (frontMatter === undefined ? { title: doc.title, order } : { title: doc.title, order, frontMatter }) : null;
   return { changes: { head, put, remove }, order };
 }
 
@@ -125,7 +130,10 @@ async function writeOnce(): Promise<boolean> {
       await writeRecords(await openDocumentDb(), changes);
       for (const key of changes.remove) savedTexts.delete(key);
       for (const [key, text] of changes.put) savedTexts.set(key, text);
-      if (changes.head) savedTitle = changes.head.title;
+      if (changes.head) {
+        savedTitle = changes.head.title;
+        savedFrontMatter = changes.head.frontMatter;
+      }
       savedOrder = order;
       strayKeys = [];
     }

@@ -1,5 +1,5 @@
 // The current document in the page's IndexedDB: one record per block (its JSON text) and
-// a head record with the title and the block order. A save is one transaction, so the
+// a head record with the title, the block order and any front matter. A save is one transaction, so the
 // store holds either the whole previous document or the whole new one, never a mix; and
 // typing rewrites only the block typed in. The key/value store's few megabytes cannot
 // hold a long document with images; this store is bounded only by the disk.
@@ -10,16 +10,21 @@ const HEAD_STORE = 'head';
 const BLOCK_STORE = 'blocks';
 const HEAD_KEY = 'current';
 
-/** What the store holds: the title, block keys in document order, and each block's text. */
-export interface StoredRecords {
+/** The head record: the title, block keys in document order, and any front matter. */
+export interface StoredHead {
   title: string;
   order: number[];
+  frontMatter?: string;
+}
+
+/** What the store holds: the head and each block's text. */
+export interface StoredRecords extends StoredHead {
   texts: Map<number, string>;
 }
 
-/** One save: blocks written or removed, and the head when title or order changed. */
+/** One save: blocks written or removed, and the head when title, order or front matter changed. */
 export interface RecordChanges {
-  head: { title: string; order: number[] } | null;
+  head: StoredHead | null;
   put: Map<number, string>;
   remove: number[];
 }
@@ -81,7 +86,10 @@ export async function readRecords(db: IDBDatabase): Promise<StoredRecords | null
   keys.forEach((key, i) => {
     if (typeof key === 'number' && typeof values[i] === 'string') texts.set(key, values[i]);
   });
-  return { title: head.title, order: head.order, texts };
+  const frontMatter = (head as { frontMatter?: unknown }).frontMatter;
+  return typeof frontMatter === 'string' && frontMatter !== ''
+    ? { title: head.title, order: head.order, frontMatter, texts }
+    : { title: head.title, order: head.order, texts };
 }
 
 /** Applies one save in a single transaction; resolves once it is committed. */

@@ -93,12 +93,12 @@ test.describe('regions', () => {
     ]);
   });
 
-  test('markup in loaded rich text is shown sanitised; the record changes only when edited', async ({ page, openHarness }) => {
+  test('markup in loaded rich text is admitted sanitised, in the record and the region alike', async ({ page, openHarness }) => {
     const html = 'Hi <img src="x"><b onclick="x">there</b><script>1</script>';
     await openMediaEditor(openHarness, page, [{ id: 'b1', type: 'quote', html }]);
     const region = regionOf(page, 'b1', '.ed-quote');
     expect(await region.innerHTML()).toBe('Hi <b>there</b>');
-    expect((await blocksOf(page))[0].html).toBe(html);
+    expect((await blocksOf(page))[0].html).toBe('Hi <b>there</b>');
     await region.click();
     await page.keyboard.press('End');
     await page.keyboard.type('!');

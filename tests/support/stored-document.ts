@@ -3,7 +3,7 @@
 import type { Page } from '@playwright/test';
 import type { Document } from '../../core';
 
-/** The stored document ({title, blocks} in document order), or null when none is stored. */
+/** The stored document ({title, blocks, frontMatter?} in document order), or null when none is stored. */
 export function storedDocument(page: Page): Promise<Document | null> {
   return page.evaluate(
     () =>
@@ -23,7 +23,8 @@ export function storedDocument(page: Page): Promise<Document | null> {
             if (!head.result) return done(null);
             const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
             const blocks = (head.result.order as number[]).map((key) => JSON.parse(byKey.get(key)));
-            done({ title: head.result.title, blocks });
+            const frontMatter = head.result.frontMatter;
+            done(typeof frontMatter === 'string' ? { title: head.result.title, blocks, frontMatter } : { title: head.result.title, blocks });
           };
           transaction.onerror = () => fail(transaction.error);
         };
