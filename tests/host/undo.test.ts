@@ -2,6 +2,7 @@
 // platform's own editing undo in text fields, which the Linux web view binds to no key.
 import { test, expect } from '@playwright/test';
 import { startHost, sleep, type HostSession } from './support/host-session';
+import { storedDocumentScript } from './support/stored-document';
 
 test.describe.configure({ timeout: 120_000 });
 
@@ -22,9 +23,11 @@ function chord(...keys: string[]): unknown[] {
   }];
 }
 const title = () => host.execute<string>('return document.getElementById("docTitle").value');
-const editorTitle = () => host.execute<string>('return JSON.parse(localStorage.getItem("quillory")).title');
+type Stored = { title: string; blocks: { html?: string }[] } | null;
+const stored = () => host.executeAsync<Stored>(storedDocumentScript);
+const editorTitle = async () => (await stored())?.title ?? null;
 const textOfB2 = () => host.execute<string>('return document.querySelector(\'.edit-list > .block[data-id="b2"] .ed-text\').textContent');
-const storedB2 = () => host.execute<string>('return JSON.parse(localStorage.getItem("quillory") || "null")?.blocks[1].html ?? null');
+const storedB2 = async () => (await stored())?.blocks[1]?.html ?? null;
 
 test('Ctrl+Z and Ctrl+Shift+Z undo and redo typing in a block; the undone document is stored', async () => {
   const original = await textOfB2();
@@ -34,7 +37,8 @@ test('Ctrl+Z and Ctrl+Shift+Z undo and redo typing in a block; the undone docume
   await sleep(300);
   await host.perform(chord(CTRL, 'z'));
   expect(await textOfB2()).toBe(original);
-  expect(await storedB2()).toMatch(/^A plain overview/);
+  // Saves reach the document store asynchronously.
+  await expect.poll(storedB2).toMatch(/^A plain overview/);
   await host.perform(chord(CTRL, SHIFT, 'z'));
   expect(await textOfB2()).toBe(`X${original}`);
   await host.perform(chord(CTRL, 'z'));
@@ -51,7 +55,7 @@ test('the title field undoes and redoes its own typing, and never reaches into t
   expect(await title()).toContain('AB');
   await host.perform(chord(CTRL, 'z'));
   expect(await title()).toBe(original);
-  expect(await editorTitle()).toBe(original);
+  await expect.poll(editorTitle).toBe(original);
   await host.perform(chord(CTRL, SHIFT, 'z'));
   expect(await title()).toBe(`${original}AB`);
   await host.perform(chord(CTRL, 'z'));
