@@ -64,6 +64,8 @@ for (const theme of [
     await page.evaluate((name) => localStorage.setItem('slatewise-theme', name), theme.name);
     await restartOn(page, { title: 'Print', blocks });
     await page.emulateMedia({ media: 'print' });
+    // The view is built when the print media change reaches the page.
+    await expect(page.locator('.viewer .doc td').first()).toBeAttached();
     expect(await printed(page)).toEqual(expected(theme.accent));
     // Back on screen, the edit list is there again and the view hidden.
     await page.emulateMedia({ media: 'screen' });
