@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libwebkit2gtk-4.1-dev libbrotli-dev libsecret-1-dev)
+packages=(build-essential cmake pkg-config libwebkit2gtk-4.1-dev libbrotli-dev libsecret-1-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libhunspell-dev hunspell-en-us)
 if [ "${1:-}" = test ]; then
-  packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus)
+  packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus postgresql)
 else
   packages+=(xdg-utils)
 fi
