@@ -101,7 +101,7 @@ bool serve_http(const ServeOptions& options, Accounts& accounts, const AiWriter&
   // Argon2 and model calls hold a worker for a while, so there are more workers than cores.
   unsigned workers = std::max(8u, std::thread::hardware_concurrency() * 4);
   server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-  server.set_payload_max_length(max_body_bytes);
+  server.set_payload_max_length(max_drained_bytes);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   server.set_keep_alive_timeout(5);
@@ -159,21 +159,40 @@ bool serve_http(const ServeOptions& options, Accounts& accounts, const AiWriter&
     res.set_header("Access-Control-Max-Age", "600");
   });
 
-  auto body_of = [](const httplib::Request& req) { return parse_json(req.body); };
+  // Bodies are read here rather than by the library so that an oversized one is still
+  // read to its end (up to a bound) and answered 413; a client that is cut off while
+  // sending would see no answer at all.
+  using BodyHandler = std::function<void(const httplib::Request&, httplib::Response&, const std::string& body)>;
+  auto with_body = [](BodyHandler handler) {
+    return [handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+      std::string body;
+      std::size_t seen = 0;
+      bool complete = read([&](const char* data, std::size_t length) {
+        seen += length;
+        if (seen <= max_body_bytes) body.append(data, length);
+        return seen <= max_drained_bytes;
+      });
+      if (seen > max_body_bytes) return send(res, error_reply(413, "The request is too large."));
+      if (!complete) return send(res, error_reply(400, "bad_json"));
+      handler(req, res, body);
+    };
+  };
+  auto body_of = [](const std::string& body) { return parse_json(body); };
 
-  server.Post("/api/desktop/login", [&](const httplib::Request& req, httplib::Response& res) {
-    auto body = body_of(req);
+  server.Post("/api/desktop/login", with_body([&](const httplib::Request& req, httplib::Response& res, const std::string& text) {
+    auto body = body_of(text);
     if (!body) return send(res, error_reply(400, "bad_json"));
     send(res, accounts.login(*body, req.remote_addr));
-  });
+  }));
 
-  // Every other route needs a token first; its body is read only then.
+  // Every other route needs a token first; its body is parsed only then.
   auto authorized = [&](auto handler) {
-    return [&accounts, handler, body_of](const httplib::Request& req, httplib::Response& res) {
+    return with_body([&accounts, handler, body_of](const httplib::Request& req, httplib::Response& res,
+                                                   const std::string& text) {
       auto caller = accounts.authenticate(req.get_header_value("Authorization"));
       if (!caller) return send(res, error_reply(401, "The session is no longer valid. Sign in again."));
-      handler(req, res, *caller, body_of);
-    };
+      handler(req, res, *caller, [&] { return body_of(text); });
+    });
   };
 
   server.Post("/api/desktop/me", authorized([&](const httplib::Request&, httplib::Response& res, const Caller& caller,
@@ -181,21 +200,21 @@ bool serve_http(const ServeOptions& options, Accounts& accounts, const AiWriter&
 
   server.Post("/api/desktop/change-password",
               authorized([&](const httplib::Request& req, httplib::Response& res, const Caller& caller, auto parse) {
-                auto body = parse(req);
+                auto body = parse();
                 if (!body) return send(res, error_reply(400, "bad_json"));
                 send(res, accounts.change_password(caller, *body, req.remote_addr));
               }));
 
   server.Post("/api/ai/generate", authorized([&](const httplib::Request& req, httplib::Response& res, const Caller&,
                                                  auto parse) {
-                auto body = parse(req);
+                auto body = parse();
                 if (!body) return send(res, error_reply(400, "bad_json"));
                 send(res, run_ai_operation(writer, *body));
               }));
 
   server.Post("/api/ai/grammar", authorized([&](const httplib::Request& req, httplib::Response& res, const Caller&,
                                                 auto parse) {
-                auto body = parse(req);
+                auto body = parse();
                 if (!body) return send(res, error_reply(400, "bad_json"));
                 send(res, check_grammar(*body, speller));
               }));

@@ -18,6 +18,9 @@ struct ServeOptions {
 };
 
 constexpr std::size_t max_body_bytes = 2 * 1024 * 1024;
+// Larger bodies are read and dropped up to this size for a clean 413; past it the
+// connection is closed.
+constexpr std::size_t max_drained_bytes = 16 * 1024 * 1024;
 
 // Answers requests until a stop is requested through the given registration (called
 // once with the function that stops the server). Calls on_listening with the bound port

@@ -111,7 +111,7 @@ test.describe('with a model', () => {
         SLATEWISE_LLM_URL: model.url + '/',
         SLATEWISE_LLM_MODEL: 'tiny-writer',
         SLATEWISE_LLM_KEY: 'model-key-secret',
-        SLATEWISE_LLM_TIMEOUT: '1.5',
+        SLATEWISE_LLM_TIMEOUT: '8',
       },
     });
     ({ token } = await signedIn(server));
@@ -194,7 +194,7 @@ test.describe('with a model', () => {
       ['no choices', () => ({ raw: '{"choices":[]}' }), 502, "The AI writer's answer could not be read. Try again."],
       ['content not a string', () => ({ raw: '{"choices":[{"message":{"content":7}}]}' }), 502, "The AI writer's answer could not be read. Try again."],
       ['nothing readable', () => ({ content: '   ' }), 502, "The AI writer's answer could not be read. Try again."],
-      ['too slow', () => ({ delayMs: 5000, content: '# late' }), 504, 'The AI writer took too long to answer. Try again.'],
+      ['too slow', () => ({ delayMs: 30_000, content: '# late' }), 504, 'The AI writer took too long to answer. Try again.'],
     ];
     for (const [title, answer, status, error] of cases) {
       model.answer = answer;
