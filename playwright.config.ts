@@ -25,7 +25,10 @@ export default defineConfig({
     },
   },
   projects: [
-    { name: 'page', testIgnore: ['tests/host/**', '**/node_modules/**', '**/build/**'] },
+    { name: 'page', testIgnore: ['tests/host/**', 'tests/server/**', '**/node_modules/**', '**/build/**'] },
     { name: 'host', testMatch: 'tests/host/**/*.test.ts' },
+    // The account server binary over HTTP; scripts/test.sh runs it on SQLite and on PostgreSQL.
+    // Argon2 hashing is slow by design, and slower still on a busy machine.
+    { name: 'server', testMatch: 'tests/server/**/*.test.ts', timeout: 300_000 },
   ],
 });

@@ -16,5 +16,10 @@ PW_JSON_OUTPUT="$results/page.json" npx playwright test --project=page || status
 PW_JSON_OUTPUT="$results/host.json" xvfb-run -a -s '-screen 0 1920x1080x24' \
   npx playwright test --project=host --workers=1 || status=1
 
+# The account server's suite, once on SQLite and once on a throwaway PostgreSQL cluster.
+PW_JSON_OUTPUT="$results/server-sqlite.json" npx playwright test --project=server || status=1
+bash scripts/with-postgres.sh env PW_JSON_OUTPUT="$results/server-postgres.json" \
+  npx playwright test --project=server || status=1
+
 node scripts/summary.mjs "$results" || status=1
 exit $status

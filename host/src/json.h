@@ -1,4 +1,4 @@
-// A small JSON reader and string writer for bridge messages.
+// Bridge messages as plain values, read and written by nlohmann-json.
 #pragma once
 #include <memory>
 #include <string>
