@@ -205,14 +205,14 @@ bool serve_http(const ServeOptions& options, Accounts& accounts, const AiWriter&
                 send(res, accounts.change_password(caller, *body, req.remote_addr));
               }));
 
-  server.Post("/api/ai/generate", authorized([&](const httplib::Request& req, httplib::Response& res, const Caller&,
+  server.Post("/api/ai/generate", authorized([&](const httplib::Request&, httplib::Response& res, const Caller&,
                                                  auto parse) {
                 auto body = parse();
                 if (!body) return send(res, error_reply(400, "bad_json"));
                 send(res, run_ai_operation(writer, *body));
               }));
 
-  server.Post("/api/ai/grammar", authorized([&](const httplib::Request& req, httplib::Response& res, const Caller&,
+  server.Post("/api/ai/grammar", authorized([&](const httplib::Request&, httplib::Response& res, const Caller&,
                                                 auto parse) {
                 auto body = parse();
                 if (!body) return send(res, error_reply(400, "bad_json"));
