@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "storage.h"
 
@@ -13,20 +14,20 @@ namespace slatewise::server {
 
 namespace {
 
-const char* const migrations[] = {
+// One statement per entry: parameterised execution takes a single command at a time.
+const std::vector<std::vector<const char*>> migrations = {
     // 1: accounts and hashed tokens
-    "CREATE TABLE accounts ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " email TEXT NOT NULL UNIQUE,"
-    " password_hash TEXT NOT NULL,"
-    " created_at TIMESTAMPTZ NOT NULL DEFAULT now());"
-    "CREATE TABLE tokens ("
-    " hash TEXT PRIMARY KEY,"
-    " account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
-    " expires_at BIGINT NOT NULL);"
-    "CREATE INDEX tokens_by_account ON tokens(account_id);",
+    {"CREATE TABLE accounts ("
+     " id BIGSERIAL PRIMARY KEY,"
+     " email TEXT NOT NULL UNIQUE,"
+     " password_hash TEXT NOT NULL,"
+     " created_at TIMESTAMPTZ NOT NULL DEFAULT now())",
+     "CREATE TABLE tokens ("
+     " hash TEXT PRIMARY KEY,"
+     " account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+     " expires_at BIGINT NOT NULL)",
+     "CREATE INDEX tokens_by_account ON tokens(account_id)"},
 };
-static_assert(std::size(migrations) == schema_version);
 
 // Any number: it only has to be the same in every server process.
 constexpr const char* migration_lock = "SELECT pg_advisory_xact_lock(7391553020)";
@@ -175,7 +176,8 @@ class PostgresStorage final : public Storage {
       int current = std::stoi(PQgetvalue(r.get(), 0, 0));
       if (current > schema_version)
         throw StorageError("the database was made by a newer server (schema " + std::to_string(current) + ")");
-      for (int v = current; v < schema_version; ++v) q.run(migrations[v], {});
+      for (int v = current; v < schema_version; ++v)
+        for (const char* statement : migrations[v]) q.run(statement, {});
       if (current < schema_version) {
         q.run("DELETE FROM schema_version", {});
         q.run("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(schema_version)});
