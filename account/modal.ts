@@ -49,4 +49,5 @@ export function showLine(line: HTMLElement, text: string): void {
 
 export function hideLine(line: HTMLElement): void {
   line.hidden = true;
+  line.textContent = '';
 }

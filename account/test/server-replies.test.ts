@@ -56,6 +56,7 @@ test('sign-in: each kind of reply gives the Session or the one line the user sho
     for (const [i, c] of cases.entries()) {
       const before = await page.evaluate(() => Date.now());
       await signInThroughDialog(page, '  typed@example.com ', ' pass word ', `${server.origin}/c${i}/`);
+      await expect(page.locator('#loginSubmit')).toBeEnabled();
       if (c.error) await expect(page.locator('#loginError'), c.name).toHaveText(c.error);
       else await expect(page.locator('#loginModal'), c.name).toBeHidden();
       const sent = server.requests.filter((r) => r.path.endsWith('/login')).at(-1)!;
