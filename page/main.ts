@@ -1,3 +1,6 @@
+import { prepareAccountControls } from '../account';
 import { start } from '../shell';
 
-void start();
+// The account controls come last, once the editor is up and the host has given the token.
+const wireAccount = prepareAccountControls();
+void start().then(wireAccount);

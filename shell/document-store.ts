@@ -33,11 +33,15 @@ export function readLegacyDocument(): Document | null {
   return parseStored(readStoreItem(DOCUMENT_KEY));
 }
 
+export function removeStoreItem(key: string): void {
+  try {
+    storage()?.removeItem(key);
+  } catch {
+    // It stays; readers treat what they cannot use as absent.
+  }
+}
+
 /** Frees the key/value store once the document store holds the migrated document. */
 export function removeLegacyDocument(): void {
-  try {
-    storage()?.removeItem(DOCUMENT_KEY);
-  } catch {
-    // It stays; the document store is read first from now on.
-  }
+  removeStoreItem(DOCUMENT_KEY);
 }

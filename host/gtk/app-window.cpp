@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "account-servers.h"
 #include "app-config.h"
 #include "bridge.h"
 #include "click-router.js.h"
@@ -33,6 +35,8 @@ constexpr int min_height = 600;
 
 struct App {
   SaveChoice save;
+  // Built once at start, with the account servers of the user's settings file.
+  std::string policy;
   // The page reports its theme here; the next start paints in it before the page is read.
   std::string theme_file;
   HostServices services{
@@ -62,8 +66,37 @@ constexpr const char* automation_save_answer_variable = "SLATEWISE_AUTOMATION_SA
 
 std::string data_folder() { return std::string(g_get_user_data_dir()) + "/" + std::string(config::identifier); }
 std::string cache_folder() { return std::string(g_get_user_cache_dir()) + "/" + std::string(config::identifier); }
+std::string config_folder() { return std::string(g_get_user_config_dir()) + "/" + std::string(config::identifier); }
 
-void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+// A settings file larger than this is not a list of a few origins.
+constexpr gsize max_account_servers_bytes = 64 * 1024;
+
+// The user's own account servers; every line that is not an acceptable origin is named on stderr.
+std::vector<std::string> read_account_servers() {
+  const std::string file = config_folder() + "/account-servers";
+  gchar* raw = nullptr;
+  gsize length = 0;
+  GError* raw_error = nullptr;
+  if (!g_file_get_contents(file.c_str(), &raw, &length, &raw_error)) {
+    GErrorPtr error(raw_error);
+    if (!g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT))
+      std::fprintf(stderr, "%s: ignoring %s: %s\n", std::string(config::name).c_str(), file.c_str(), error->message);
+    return {};
+  }
+  GCharPtr text(raw);
+  if (length > max_account_servers_bytes) {
+    std::fprintf(stderr, "%s: ignoring %s: larger than %zu bytes\n", std::string(config::name).c_str(), file.c_str(),
+                 static_cast<std::size_t>(max_account_servers_bytes));
+    return {};
+  }
+  auto servers = parse_account_servers(std::string_view(text.get(), length));
+  for (const auto& reason : servers.ignored)
+    std::fprintf(stderr, "%s: ignoring %s %s\n", std::string(config::name).c_str(), file.c_str(), reason.c_str());
+  return servers.origins;
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  const std::string& policy = static_cast<App*>(data)->policy;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   auto answer = route_scheme_request(method ? method : "GET", webkit_uri_scheme_request_get_uri(request));
 
@@ -78,7 +111,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // The headers object replaces the response's own, so it carries the media type too.
   soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", page_policy().c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -268,8 +301,9 @@ int run_app(const RunOptions& options) {
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
       nullptr)));
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  app.policy = page_policy(read_account_servers());
   webkit_web_context_register_uri_scheme(context.get(), std::string(config::scheme).c_str(), serve_scheme_request,
-                                         nullptr, nullptr);
+                                         &app, nullptr);
   // Misspellings are marked in editable regions, as in the other platform's web view.
   webkit_web_context_set_spell_checking_enabled(context.get(), TRUE);
   g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);

@@ -5,13 +5,15 @@
 
 namespace slatewise {
 
-std::string content_security_policy(std::span<const std::string_view> script_hashes) {
+std::string content_security_policy(std::span<const std::string_view> script_hashes,
+                                    std::span<const std::string> extra_connect_origins) {
   std::string script_src = "script-src 'self' 'unsafe-inline'";
   for (auto hash : script_hashes) script_src.append(" 'sha256-").append(hash).append("'");
 
   std::string connect_src = "connect-src 'self' ";
   connect_src.append(config::account_server_origin);
   for (auto origin : config::dev_server_origins) connect_src.append(" ").append(origin);
+  for (const auto& origin : extra_connect_origins) connect_src.append(" ").append(origin);
 
   const std::string_view directives[] = {
       "default-src 'self'",
@@ -30,9 +32,8 @@ std::string content_security_policy(std::span<const std::string_view> script_has
   return policy;
 }
 
-const std::string& page_policy() {
-  static const std::string policy = content_security_policy(embedded::script_hashes);
-  return policy;
+std::string page_policy(std::span<const std::string> extra_connect_origins) {
+  return content_security_policy(embedded::script_hashes, extra_connect_origins);
 }
 
 }  // namespace slatewise

@@ -16,17 +16,6 @@ const themeState = (page: Page) =>
 const dark = { light: false, on: ['themeToggle:Dark', 'acctTheme:Dark'], background: 'rgb(11, 15, 23)', scheme: 'dark' };
 const light = { light: true, on: ['themeToggle:Light', 'acctTheme:Light'], background: 'rgb(246, 248, 251)', scheme: 'light' };
 
-// The account dialog's toggle as the account controls build it, unmarked.
-async function addAccountToggle(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const toggle = document.createElement('div');
-    toggle.id = 'acctTheme';
-    toggle.className = 'toggle';
-    toggle.innerHTML = '<button type="button" data-theme="dark">Dark</button><button type="button" data-theme="light">Light</button>';
-    document.getElementById('accountModal')!.append(toggle);
-  });
-}
-
 /** Opens the account dialog, clicks one of its theme buttons and closes it again. */
 async function chooseInAccountDialog(page: Page, theme: 'dark' | 'light'): Promise<void> {
   await page.evaluate(() => (document.getElementById('accountModal')!.hidden = false));
@@ -51,8 +40,8 @@ async function recordFirstPaint(page: Page): Promise<void> {
 }
 
 test('choosing a theme in either toggle marks both and stores it', async ({ appPage: page }) => {
-  await addAccountToggle(page);
-  // The account dialog's buttons start unmarked; applying the theme in force marks them.
+  // The account dialog's buttons start unmarked in the markup; start-up marks them.
+  expect(await themeState(page)).toEqual(dark);
   await page.locator('#themeToggle [data-theme="dark"]').click();
   expect(await themeState(page)).toEqual(dark);
   await chooseInAccountDialog(page, 'light');
@@ -137,7 +126,6 @@ test.describe('failing stores', () => {
     test(`with ${store.name} the theme still changes both ways`, async ({ appPage: page }) => {
       await page.addInitScript(store.script);
       await page.reload();
-      await addAccountToggle(page);
       await page.locator('#themeToggle [data-theme="light"]').click();
       expect(await themeState(page)).toEqual(light);
       await chooseInAccountDialog(page, 'dark');

@@ -37,9 +37,18 @@ export function builtPage(): { html: string; policy: string } {
   };
 }
 
+// Test account servers listen on free ports of 127.0.0.1; a page that should reach one is
+// served with it added to connect-src, as the host adds the user's own account servers.
+function withConnectOrigins(policy: string, origins: string[]): string {
+  const admitted = origins.filter((origin) => /^http:\/\/127\.0\.0\.1:\d{1,5}$/.test(origin));
+  if (admitted.length !== origins.length) throw new Error(`not a test server origin: ${origins.join(' ')}`);
+  return admitted.length ? policy.replace(/(connect-src [^;]*)/, `$1 ${admitted.join(' ')}`) : policy;
+}
+
 /**
  * Routes:
  *   /index.html          the built page with the host's policy header
+ *   /index.html?connect=http://127.0.0.1:PORT   the same, that origin added to connect-src
  *   /harness?entry=PATH  an empty page running the bundle of PATH (no policy)
  */
 export async function startPageServer(): Promise<PageServer> {
@@ -48,7 +57,8 @@ export async function startPageServer(): Promise<PageServer> {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     try {
       if (url.pathname === '/index.html') {
-        res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Content-Security-Policy': page.policy });
+        const policy = withConnectOrigins(page.policy, url.searchParams.getAll('connect'));
+        res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Content-Security-Policy': policy });
         res.end(page.html);
         return;
       }
