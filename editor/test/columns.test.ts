@@ -3,7 +3,8 @@ import { fileURLToPath } from 'node:url';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { storedDocument } from '../../tests/support/stored-document';
-import { blocksOf, expectNotifications, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
+import { blocksOf, focusedId, notificationCount, runQuietPeriod } from '../../tests/support/editor-page';
+import { expectNotifications, openMediaEditor } from './media-page';
 
 const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
 
@@ -28,13 +29,13 @@ test.describe('columns widget', () => {
     await page.keyboard.type('left side');
     await cells.nth(1).click();
     await page.keyboard.type('right side');
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     await expect(countButton(page, '2 columns')).toHaveClass(/\bon\b/);
     await expect(countButton(page, '1 column')).not.toHaveClass(/\bon\b/);
 
     const before = await notificationCount(page);
     await countButton(page, '1 column').click();
-    await expectNotifications(page, before, 'click', ['now']);
+    await expectNotifications(page, before, ['now']);
     await expect(page.locator('.cols-cell')).toHaveCount(1);
     await expect(countButton(page, '1 column')).toHaveClass(/\bon\b/);
     expect((await blocksOf(page))[0]).toMatchObject({ count: 1, cells: [textCell('left side'), textCell('right side')] });
@@ -63,7 +64,7 @@ test.describe('columns widget', () => {
     await region.click();
     expect(await focusedId(page)).toBe('b2');
     await page.keyboard.type('# x');
-    await expectNotifications(page, before, 'keydown', ['quiet']);
+    await expectNotifications(page, before, ['quiet']);
     const blocks = await blocksOf(page);
     expect(blocks.map((b) => b.type)).toEqual(['text', 'columns']);
     expect(blocks[1].cells?.[1]?.html?.replace(/&nbsp;/g, ' ')).toBe('# x');
@@ -98,7 +99,7 @@ test.describe('columns widget', () => {
       const [frame, pic] = await Promise.all([box.locator('.img-frame').boundingBox(), img.boundingBox()]);
       expect(pic!.width).toBeCloseTo(frame!.width / 2, 0);
       expect(pic!.x - frame!.x).toBeCloseTo((frame!.width - pic!.width) * x, 0);
-      await expectNotifications(page, before, 'click', ['now', 'quiet']);
+      await expectNotifications(page, before, ['now', 'quiet']);
     }
 
     await box.locator('button[title="remove image"]').click();
@@ -147,11 +148,11 @@ test.describe('columns widget', () => {
   test('a file that is not an image inserts nothing; a cancelled picker leaves the target pending', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, [columns({ count: 2, cells: [textCell('a'), textCell('b')] })]);
     await chooseImage(page, 1, 'notes.txt');
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect((await blocksOf(page))[0].cells?.map((c) => c?.kind)).toEqual(['text', 'text']);
 
     await chooseImage(page, 0, null);
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect((await blocksOf(page))[0].cells?.map((c) => c?.kind)).toEqual(['text', 'text']);
     // The first cell is still waiting: a file arriving later still lands there.
     await page.setInputFiles('input[type="file"][accept="image/*"] >> nth=0', fixture('dot.png'));

@@ -1,9 +1,7 @@
 // The editor handle through the harness: ids, creation defaults, the refresh cycle.
-import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { openEditor } from '../../tests/support/editor-page';
-
+import { heard, idsIn, notificationCount, NOTHING, openEditor, openEditorAtClock, QUIET, runQuietPeriod, widgetIds } from '../../tests/support/editor-page';
 
 function docOf(...blocks: Partial<Block>[]): Document {
   return { title: 'Doc', blocks: blocks as Block[] };
@@ -11,10 +9,6 @@ function docOf(...blocks: Partial<Block>[]): Document {
 
 // Table cells are editable regions; the resizers inside them are not.
 const cells = '.ed-table [contenteditable]:not([contenteditable="false"])';
-const idsIn = (page: Page): Promise<string[]> => page.evaluate(() => (globalThis as any).editor.getBlocks().map((b: Block) => b.id));
-const notificationCount = (page: Page): Promise<number> => page.evaluate(() => (globalThis as any).notifications.length);
-const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
-  page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
 
 test.describe('id allocation', () => {
   const cases = [
@@ -29,7 +23,7 @@ test.describe('id allocation', () => {
       const doc = c.ids && docOf(...c.ids.map((id) => ({ id, type: 'divider' })));
       await openEditor(openHarness, page, doc ?? undefined);
       const result = await page.evaluate((d) => {
-        const editor = (globalThis as any).editor;
+        const editor = globalThis.editor;
         const onCreation = editor.addBlock('divider');
         if (d) editor.setDoc(JSON.parse(d));
         else editor.setDoc({ title: '', blocks: [] });
@@ -42,27 +36,27 @@ test.describe('id allocation', () => {
   test('an addBlock that creates nothing consumes no id and notifies nobody', async ({ openHarness, page }) => {
     await openEditor(openHarness, page);
     const result = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
+      const editor = globalThis.editor;
       return [editor.addBlock('image'), editor.addBlock('no-such-type'), editor.addBlock('list')];
     });
     expect(result).toEqual([null, null, 'b1']);
     expect(await notificationCount(page)).toBe(1);
-    expect(await page.evaluate(() => (globalThis as any).editor.getBlocks())).toEqual([{ id: 'b1', type: 'list', ordered: false, items: ['item'] }]);
+    expect(await page.evaluate(() => globalThis.editor.getBlocks())).toEqual([{ id: 'b1', type: 'list', ordered: false, items: ['item'] }]);
   });
 
   test('repeated and missing ids of a loaded document become fresh ids; entries that are not blocks are dropped', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b3', type: 'text' }, null as unknown as Block, { id: 'b3', type: 'quote' }, { type: 'divider' }, 5 as unknown as Block, { id: '', type: 'code' }));
     expect(await idsIn(page)).toEqual(['b3', 'b4', 'b5', 'b6']);
     expect(await widgetIds(page)).toEqual(['b3', 'b4', 'b5', 'b6']);
-    expect(await page.evaluate(() => (globalThis as any).editor.getBlocks().map((b: Block) => b.type))).toEqual(['text', 'quote', 'divider', 'code']);
+    expect(await page.evaluate(() => globalThis.editor.getBlocks().map((b) => b.type))).toEqual(['text', 'quote', 'divider', 'code']);
   });
 
   test('inserted blocks keep free ids, move the counter past them and never duplicate', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b1', type: 'divider' }, { id: 'b2', type: 'divider' }));
     const result = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
+      const editor = globalThis.editor;
       const taken = { id: 'b1', type: 'quote', html: 'q' };
-      editor.insertBlocksAfter('b1', [{ id: 'b40', type: 'divider' }, taken, { type: 'code' }]);
+      editor.insertBlocksAfter('b1', [{ id: 'b40', type: 'divider' }, taken, { type: 'code' } as Block]);
       return { taken, next: editor.addBlock('divider') };
     });
     // The caller's record keeps its id; the document holds a copy with a fresh one.
@@ -88,11 +82,11 @@ test.describe('creation defaults', () => {
   ];
   test('addBlock appends each type with its fields and tag', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b1', type: 'divider' }));
-    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
+    await page.evaluate(() => globalThis.editor.focusBlock('b1'));
     for (const [i, c] of cases.entries()) {
-      const id = await page.evaluate(([type, options]) => (globalThis as any).editor.addBlock(type, options), [c.type, c.options] as const);
+      const id = await page.evaluate(([type, options]) => globalThis.editor.addBlock(type, options), [c.type, c.options] as const);
       expect(id).toBe(`b${i + 2}`);
-      const blocks = await page.evaluate(() => (globalThis as any).editor.getBlocks());
+      const blocks = await page.evaluate(() => globalThis.editor.getBlocks());
       expect(blocks.at(-1)).toEqual({ id, type: c.type, ...c.expected });
       await expect(page.locator('.edit-list > .block').last().locator('> .tag')).toHaveText(c.tag);
     }
@@ -124,53 +118,57 @@ test.describe('refresh cycle', () => {
   const tableDoc = docOf({ id: 'b1', type: 'table', header: true, rows: [['a', 'b'], ['', '']] }, { id: 'b2', type: 'divider' }, { id: 'b3', type: 'divider' });
 
   test('five quick keystrokes notify once, 120 ms after the last', async ({ openHarness, page }) => {
-    await openEditor(openHarness, page, tableDoc);
-    await page.evaluate(() => {
-      document.addEventListener('input', () => ((globalThis as any).lastInput = performance.now()), true);
-    });
+    await openEditorAtClock(openHarness, page, tableDoc);
     await page.locator(cells).nth(2).click();
-    await page.keyboard.type('hello');
-    await page.waitForTimeout(450);
-    const { notes, lastInput } = await page.evaluate(() => ({ notes: (globalThis as any).notifications, lastInput: (globalThis as any).lastInput }));
-    expect(notes).toHaveLength(1);
-    expect(notes[0].at - lastInput).toBeGreaterThanOrEqual(119);
-    expect(await page.evaluate(() => (globalThis as any).editor.getBlocks()[0].rows[1][0])).toBe('hello');
-    await page.evaluate(() => (globalThis as any).editor.setMode('view'));
+    // 100 ms between keys: each key starts the quiet period again.
+    for (const key of 'hell') {
+      await page.keyboard.type(key);
+      await page.clock.runFor(100);
+    }
+    await page.keyboard.type('o');
+    expect(await heard(page, 0)).toEqual(QUIET);
+    expect(await page.evaluate(() => globalThis.notifications.map((n) => n.at - performance.now()))).toEqual([0]);
+    expect(await page.evaluate(() => globalThis.editor.getBlocks()[0].rows![1][0])).toBe('hello');
+    await page.evaluate(() => globalThis.editor.setMode('view'));
     await expect(page.locator('.viewer .doc')).toContainText('hello');
   });
 
   test('a commit does not cancel a pending quiet refresh', async ({ openHarness, page }) => {
-    await openEditor(openHarness, page, tableDoc);
+    await openEditorAtClock(openHarness, page, tableDoc);
     await page.locator(cells).nth(2).click();
     await page.keyboard.type('x');
-    await page.evaluate(() => (globalThis as any).editor.addBlock('divider'));
+    await page.clock.runFor(60);
+    await page.evaluate(() => globalThis.editor.addBlock('divider'));
     expect(await notificationCount(page)).toBe(1);
-    await page.waitForTimeout(400);
+    // The quiet period still runs out 120 ms after the key, not after the commit.
+    await page.clock.runFor(59);
+    expect(await notificationCount(page)).toBe(1);
+    await page.clock.runFor(1);
     expect(await notificationCount(page)).toBe(2);
+    expect(await heard(page, 2)).toEqual(NOTHING);
   });
 
   test('setDoc and setMode never notify; setTitle notifies at once and keeps an empty title', async ({ openHarness, page }) => {
-    await openEditor(openHarness, page, tableDoc);
+    await openEditorAtClock(openHarness, page, tableDoc);
     const result = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
+      const editor = globalThis.editor;
       editor.setMode('view');
       const shown = document.querySelector('#app')!.className;
       editor.setMode('edit');
       editor.setDoc({ blocks: [{ id: 'b1', type: 'divider' }] });
       const titled = editor.getTitle();
-      const before = (globalThis as any).notifications.length;
+      const before = globalThis.notifications.length;
       editor.setTitle('');
-      return { shown, titled, before, after: (globalThis as any).notifications.length, title: editor.getTitle(), mode: editor.getMode() };
+      return { shown, titled, before, after: globalThis.notifications.length, title: editor.getTitle(), mode: editor.getMode() };
     });
     expect(result).toEqual({ shown: expect.stringContaining('mode-view'), titled: 'Untitled document', before: 0, after: 1, title: '', mode: 'edit' });
-    await page.waitForTimeout(250);
-    expect(await notificationCount(page)).toBe(1);
+    expect(await heard(page, 1)).toEqual(NOTHING);
   });
 
   test('listeners: held once, called in order, removable', async ({ openHarness, page }) => {
     await openEditor(openHarness, page);
     const calls = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
+      const editor = globalThis.editor;
       const calls: string[] = [];
       const a = (): number => calls.push('a');
       const b = (): number => calls.push('b');
@@ -192,7 +190,7 @@ test.describe('block list operations', () => {
   for (const [first, last] of [['b2', 'b4'], ['b4', 'b2']]) {
     test(`replaceBlocks from ${first} to ${last} replaces the same run`, async ({ openHarness, page }) => {
       await openEditor(openHarness, page, fiveBlocks);
-      await page.evaluate(([f, l]) => (globalThis as any).editor.replaceBlocks(f, l, [{ type: 'quote', html: 'q' }, { id: 'b3', type: 'divider' }]), [first, last]);
+      await page.evaluate(([f, l]) => globalThis.editor.replaceBlocks(f, l, [{ type: 'quote', html: 'q' } as Block, { id: 'b3', type: 'divider' }]), [first, last]);
       expect(await idsIn(page)).toEqual(['b1', 'b6', 'b3', 'b5']);
       expect(await widgetIds(page)).toEqual(['b1', 'b6', 'b3', 'b5']);
       expect(await notificationCount(page)).toBe(1);
@@ -202,8 +200,8 @@ test.describe('block list operations', () => {
   test('operations on ids not in the document change nothing and notify nobody', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, fiveBlocks);
     await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
-      editor.replaceBlock('zz', { type: 'divider' });
+      const editor = globalThis.editor;
+      editor.replaceBlock('zz', { type: 'divider' } as Block);
       editor.replaceBlocks('b1', 'zz', []);
       editor.setBlockHTML('zz', 'x');
       editor.focusBlock('zz');
@@ -215,8 +213,8 @@ test.describe('block list operations', () => {
   test('replaceBlock gives an id-less block the replaced id; setBlockHTML by type', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b1', type: 'text' }, { id: 'b2', type: 'heading', level: 2 }, { id: 'b3', type: 'code' }));
     const blocks = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
-      editor.replaceBlock('b1', { type: 'callout', html: 'c' });
+      const editor = globalThis.editor;
+      editor.replaceBlock('b1', { type: 'callout', html: 'c' } as Block);
       editor.setBlockHTML('b1', '<b>x</b>');
       editor.setBlockHTML('b2', 'Title');
       editor.setBlockHTML('b3', 'ignored');
@@ -235,21 +233,20 @@ test.describe('block list operations', () => {
     const widget = page.locator('.edit-list > .block[data-id="b2"]');
     await widget.locator(cells).first().click();
     await widget.locator('> .del').click();
-    expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBe('b2');
-    await page.evaluate(() => (globalThis as any).editor.insertBlocksAfter('b2', [{ type: 'quote' }]));
+    expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe('b2');
+    await page.evaluate(() => globalThis.editor.insertBlocksAfter('b2', [{ type: 'quote' } as Block]));
     expect(await idsIn(page)).toEqual(['b1', 'b3', 'b4']);
   });
 });
 
 test('destroy empties the container and silences a pending quiet refresh', async ({ openHarness, page }) => {
-  await openEditor(openHarness, page, docOf({ id: 'b1', type: 'table', rows: [['a']] }));
+  await openEditorAtClock(openHarness, page, docOf({ id: 'b1', type: 'table', rows: [['a']] }));
   await page.locator(cells).first().click();
   await page.keyboard.type('z');
-  await page.evaluate(() => (globalThis as any).editor.destroy());
-  await page.waitForTimeout(300);
+  await page.evaluate(() => globalThis.editor.destroy());
+  await runQuietPeriod(page);
   await page.keyboard.press('Control+Shift+E');
   const app = await page.evaluate(() => ({ html: document.getElementById('app')!.innerHTML, cls: document.getElementById('app')!.className }));
   expect(app).toEqual({ html: '', cls: '' });
   expect(await notificationCount(page)).toBe(0);
 });
-

@@ -1,7 +1,8 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, COMMIT, heard, NOTHING, NOW_AND_QUIET, notificationCount, openAtClock, QUIET, run, selectText, selectedText } from './selection-page';
+import { blocksOf, COMMIT, editorCall, heard, NOTHING, notificationCount, NOW_AND_QUIET, QUIET } from '../../tests/support/editor-page';
+import { openAtClock, selectText, selectedText } from './selection-page';
 
 const DOT = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEklEQVR4nGNQOnoUjhiI5QAAnTRQWSoE4g0AAAAASUVORK5CYII=';
 
@@ -80,7 +81,7 @@ test.describe('selection wrapping', () => {
       const index = row.selector === '.ed-text' && row.blocks[0].type === 'columns' ? 1 : 0;
       await selectText(page, row.selector, row.from, row.to, index);
       const before = await settle(page);
-      await run(page, 'applyInline', row.kind);
+      await editorCall(page, 'applyInline', row.kind);
       expect(await shownHtml(page, row.selector, index)).toBe(row.shown);
       expect(row.record(await blocksOf(page))).toEqual(row.stored);
       expect(await selectedText(page)).toBe(row.selected);
@@ -97,9 +98,9 @@ test.describe('selection wrapping', () => {
     await page.keyboard.press('Shift+ArrowRight');
     await page.keyboard.press('Shift+ArrowRight');
     const before = await settle(page);
-    await run(page, 'applyInline', 'bold');
+    await editorCall(page, 'applyInline', 'bold');
     expect((await blocksOf(page))[0].html).toBe('h<strong>ell</strong>o world');
-    await run(page, 'applyInline', 'bold');
+    await editorCall(page, 'applyInline', 'bold');
     expect((await blocksOf(page))[0].html).toBe('h<strong><strong>ell</strong></strong>o world');
     expect(await selectedText(page)).toBe('ell');
     // Both commands within the quiet period: one notification, after it.
@@ -151,8 +152,8 @@ test.describe('selection wrapping', () => {
       const shownBefore = await page.locator('.edit-list').innerHTML();
       const selectionBefore = await selectedText(page);
       const before = await settle(page);
-      for (const kind of ['bold', 'italic', 'code']) await run(page, 'applyInline', kind);
-      await run(page, 'applyColor', '#f43f5e');
+      for (const kind of ['bold', 'italic', 'code']) await editorCall(page, 'applyInline', kind);
+      await editorCall(page, 'applyColor', '#f43f5e');
       expect(await blocksOf(page)).toEqual(blocks);
       expect(await page.locator('.edit-list').innerHTML()).toBe(shownBefore);
       expect(await selectedText(page)).toBe(selectionBefore);
@@ -201,7 +202,7 @@ test.describe('applyColor', () => {
       await openAtClock(openHarness, page, blocks);
       await row.act(page);
       const before = await settle(page);
-      await run(page, 'applyColor', '#6366f1');
+      await editorCall(page, 'applyColor', '#6366f1');
       const expected = blocks.map((block) => ({ ...block, ...(row.changed[block.id] ?? {}) }));
       expect(await blocksOf(page)).toEqual(expected);
       expect(await heard(page, before)).toEqual(Object.keys(row.changed).length ? QUIET : NOTHING);
@@ -211,9 +212,9 @@ test.describe('applyColor', () => {
   test('the heading and the callout show their colour at once', async ({ page, openHarness }) => {
     await openAtClock(openHarness, page, doc());
     await selectText(page, '.ed-h', 1, 1);
-    await run(page, 'applyColor', '#0ea5e9');
+    await editorCall(page, 'applyColor', '#0ea5e9');
     await selectText(page, '.ed-callout', 1, 1);
-    await run(page, 'applyColor', '#10b981');
+    await editorCall(page, 'applyColor', '#10b981');
     await expect(page.locator('.ed-h')).toHaveCSS('color', 'rgb(14, 165, 233)');
     await expect(page.locator('.block[data-id="b1"] .colordot')).toHaveCSS('background-color', 'rgb(14, 165, 233)');
     await expect(page.locator('.ed-callout')).toHaveCSS('border-left-color', 'rgb(16, 185, 129)');
@@ -233,18 +234,18 @@ test.describe('applyColor', () => {
     expect((await blocksOf(page))[0].html).toBe('one <span style="color: rgb(244, 63, 94);">two</span> three');
     expect(await selectedText(page)).toBe('two');
     // Bold in between selects the bold element's content: still all of that span's text, so the span changes colour.
-    await run(page, 'applyInline', 'bold');
-    await run(page, 'applyColor', '#10b981');
+    await editorCall(page, 'applyInline', 'bold');
+    await editorCall(page, 'applyColor', '#10b981');
     expect((await blocksOf(page))[0].html).toBe('one <span style="color: rgb(16, 185, 129);"><strong>two</strong></span> three');
     // Part of the span's text is not all of it: a new span nests.
     await selectText(page, '.ed-text', 4, 6);
-    await run(page, 'applyColor', '#0ea5e9');
+    await editorCall(page, 'applyColor', '#0ea5e9');
     expect((await blocksOf(page))[0].html).toBe(
       'one <span style="color: rgb(16, 185, 129);"><strong><span style="color: rgb(14, 165, 233);">tw</span>o</strong></span> three',
     );
     // A new selection of other text gets its own span.
     await selectText(page, '.ed-text', 8, 13);
-    await run(page, 'applyColor', '#64748b');
+    await editorCall(page, 'applyColor', '#64748b');
     expect((await blocksOf(page))[0].html).toMatch(/<\/span> <span style="color: rgb\(100, 116, 139\);">three<\/span>$/);
   });
 
@@ -252,7 +253,7 @@ test.describe('applyColor', () => {
     const blocks: Block[] = [{ id: 'b1', type: 'text', html: 'some words' }];
     await openAtClock(openHarness, page, blocks);
     await selectText(page, '.ed-text', 0, 4);
-    for (const color of ['red', 'url(x)', '#12345', '#1234567', '', null]) await run(page, 'applyColor', color);
+    for (const color of ['red', 'url(x)', '#12345', '#1234567', '', null]) await editorCall(page, 'applyColor', color);
     expect(await blocksOf(page)).toEqual(blocks);
   });
 });
@@ -285,7 +286,7 @@ test.describe('applyAlign', () => {
       await openAtClock(openHarness, page, blocks);
       await selectText(page, row.focus[0], 1, 1, row.focus[1]);
       const before = await settle(page);
-      await run(page, 'applyAlign', row.align);
+      await editorCall(page, 'applyAlign', row.align);
       const expected = blocks.map((block) => ({ ...block, ...(row.changed[block.id] ?? {}) }));
       expect(await blocksOf(page)).toEqual(expected);
       if (row.shown) await expect(page.locator(`.edit-list ${row.shown[0]}`).nth(row.shown[1])).toHaveCSS('text-align', row.shown[2]);
@@ -296,9 +297,9 @@ test.describe('applyAlign', () => {
   test('a columns block focused through a cell button is not aligned', async ({ page, openHarness }) => {
     const blocks = doc();
     await openAtClock(openHarness, page, blocks);
-    await run(page, 'focusBlock', 'b3');
+    await editorCall(page, 'focusBlock', 'b3');
     await page.locator('.block[data-id="b3"] .cols-cell button').first().focus();
-    await run(page, 'applyAlign', 'right');
+    await editorCall(page, 'applyAlign', 'right');
     expect(await blocksOf(page)).toEqual(blocks);
   });
 });
@@ -323,7 +324,7 @@ test.describe('insertImage', () => {
       before: async (page) => {
         // Removed through the handle: the delete button would move the caret to a neighbour.
         await selectText(page, '.ed-text', 2, 2, 0);
-        await run(page, 'replaceBlocks', 'b1', 'b1', []);
+        await editorCall(page, 'replaceBlocks', 'b1', 'b1', []);
       },
       ids: ['b2', 'b3', 'b4'],
       check: (b) => expect(b[2]).toEqual(image('b4')),
@@ -346,7 +347,7 @@ test.describe('insertImage', () => {
       await openAtClock(openHarness, page, doc());
       await row.before(page);
       const before = await settle(page);
-      await run(page, 'insertImage', DOT);
+      await editorCall(page, 'insertImage', DOT);
       const blocks = await blocksOf(page);
       expect(blocks.map((block) => block.id)).toEqual(row.ids);
       row.check(blocks);

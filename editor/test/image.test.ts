@@ -1,7 +1,8 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, boxOf as box, expectNotifications, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
+import { blocksOf, focusedId, notificationCount, runQuietPeriod } from '../../tests/support/editor-page';
+import { boxOf as box, expectNotifications, openMediaEditor } from './media-page';
 
 // A 4 x 4 green PNG: its natural size is far below every width the widget asks for.
 const DOT = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEklEQVR4nGNQOnoUjhiI5QAAnTRQWSoE4g0AAAAASUVORK5CYII=';
@@ -22,7 +23,7 @@ test.describe('image widget', () => {
       await button.click();
       expect((await block(page)).width).toBe(width);
       expect((await box(page, '.ed-image img')).width).toBeCloseTo(widget.width * (width / 100), 0);
-      await expectNotifications(page, before, 'click', ['now', 'quiet']);
+      await expectNotifications(page, before, ['now', 'quiet']);
     }
   });
 
@@ -60,12 +61,12 @@ test.describe('image widget', () => {
     const alt = page.locator('.altinput');
     await expect(alt).toHaveValue('old');
     await alt.fill('');
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     const before = await notificationCount(page);
     // One input event: key-by-key typing can outlast the quiet period on a busy machine.
     await alt.fill('  a <b> & c ');
     expect(await focusedId(page)).toBe('b2');
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect(await notificationCount(page)).toBe(before + 1);
     expect((await blocksOf(page))[1].alt).toBe('  a <b> & c ');
   });

@@ -3,7 +3,8 @@ import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { matchShortcut, type NewBlock } from '../markdown-shortcuts';
-import { blocksOf, focusedId, openMediaEditor } from './media-page';
+import { blocksOf, focusedId } from '../../tests/support/editor-page';
+import { openMediaEditor } from './media-page';
 
 const heading = (level: number): NewBlock => ({ type: 'heading', level, color: '#16a34a', text: '' });
 const bulleted: NewBlock = { type: 'list', ordered: false, items: [''] };

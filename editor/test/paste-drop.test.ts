@@ -2,7 +2,8 @@ import type { Page } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, COMMIT, heard, NOTHING, notificationCount, openAtClock, QUIET, run, selectText } from './selection-page';
+import { blocksOf, COMMIT, editorCall, heard, NOTHING, notificationCount, QUIET } from '../../tests/support/editor-page';
+import { openAtClock, selectText } from './selection-page';
 
 const PNG = readFileSync(new URL('./fixtures/dot.png', import.meta.url)).toString('base64');
 const TEXT_FILE = new URL('./fixtures/notes.txt', import.meta.url).pathname;
@@ -159,7 +160,7 @@ test.describe('Markdown paste', () => {
       { id: 'm', type: 'heading', level: 2, text: 'Two' },
       { id: 'm', type: 'text', html: 'text' },
     ]);
-    expect(await run(page, 'getTitle')).toBe('Doc');
+    expect(await editorCall(page, 'getTitle')).toBe('Doc');
   });
 
   test('the same Markdown pasted twice gives blocks with ids of their own', async ({ page, openHarness }) => {
@@ -175,7 +176,7 @@ test.describe('Markdown paste', () => {
     const blocks: Block[] = [{ id: 'b1', type: 'text', html: '' }];
     await openAtClock(openHarness, page, blocks);
     await selectText(page, '.ed-text', 0, 0);
-    await run(page, 'setMode', 'view');
+    await editorCall(page, 'setMode', 'view');
     const before = await settle(page);
     for (const data of [{ text: '# a\n\nb' }, { html: '<b>x</b>' }, { files: [{ name: 'a.png', type: 'image/png' }] }]) {
       expect(await paste(page, data, '.edit-list .ed-text')).toBe(true);

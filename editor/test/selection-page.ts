@@ -1,17 +1,12 @@
 // Helpers for the formatting, paste and drop suites: the editor harness under a
-// controlled clock, selections by character offsets, and the records it holds.
+// controlled clock, selections by character offsets.
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
-import { openEditor } from '../../tests/support/editor-page';
+import { openEditorAtClock } from '../../tests/support/editor-page';
 
-/** Opens the harness on `blocks` with the page clock installed, so the quiet period runs only when told. */
-export async function openAtClock(openHarness: (entry: string) => Promise<Page>, page: Page, blocks: Block[]): Promise<Page> {
-  const start = Date.UTC(2026, 0, 1);
-  await page.clock.install({ time: start });
-  await openEditor(openHarness, page, { title: 'Doc', blocks });
-  await page.clock.pauseAt(start + 3_600_000);
-  return page;
-}
+/** Opens the harness on `blocks` with the page clock paused, so the quiet period runs only when told. */
+export const openAtClock = (openHarness: (entry: string) => Promise<Page>, page: Page, blocks: Block[]): Promise<Page> =>
+  openEditorAtClock(openHarness, page, { title: 'Doc', blocks });
 
 /**
  * Selects characters [from, to) of the text of the `index`-th element matching
@@ -46,39 +41,3 @@ export async function selectText(page: Page, selector: string, from: number, to:
 }
 
 export const selectedText = (page: Page): Promise<string> => page.evaluate(() => document.getSelection()?.toString() ?? '');
-
-export const blocksOf = (page: Page): Promise<Block[]> =>
-  page.evaluate(() => JSON.parse(JSON.stringify((globalThis as unknown as { editor: { getBlocks(): Block[] } }).editor.getBlocks())));
-
-export const notificationCount = (page: Page): Promise<number> =>
-  page.evaluate(() => (globalThis as unknown as { notifications: unknown[] }).notifications.length);
-
-/** Runs a handle operation in the page. */
-export function run(page: Page, operation: string, ...args: unknown[]): Promise<unknown> {
-  return page.evaluate(
-    ({ operation, args }) => {
-      const editor = (globalThis as unknown as { editor: Record<string, (...a: unknown[]) => unknown> }).editor;
-      return editor[operation](...args);
-    },
-    { operation, args },
-  );
-}
-
-/**
- * What listeners heard of the last action: notifications at once, then after 119 ms
- * more of quiet, then at the 120th ms. A commit reads [1, 0, 0], a quiet refresh
- * [0, 0, 1], notify-now-and-quiet [1, 0, 1].
- */
-export async function heard(page: Page, before: number): Promise<[number, number, number]> {
-  const now = (await notificationCount(page)) - before;
-  await page.clock.runFor(119);
-  const early = (await notificationCount(page)) - before - now;
-  await page.clock.runFor(1);
-  const quiet = (await notificationCount(page)) - before - now - early;
-  return [now, early, quiet];
-}
-
-export const COMMIT = [1, 0, 0];
-export const QUIET = [0, 0, 1];
-export const NOW_AND_QUIET = [1, 0, 1];
-export const NOTHING = [0, 0, 0];

@@ -1,7 +1,8 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, boxOf, expectNotifications, focusedId, notificationCount, openMediaEditor } from './media-page';
+import { blocksOf, focusedId, notificationCount } from '../../tests/support/editor-page';
+import { boxOf, expectNotifications, openMediaEditor } from './media-page';
 import { limitShift, resizedWidths, workingWidths } from '../table-resize';
 
 test.describe('column resize arithmetic', () => {
@@ -65,7 +66,7 @@ async function pressButton(page: Page, label: string): Promise<void> {
   const before = await notificationCount(page);
   await page.locator('.tbtools button', { hasText: label }).click();
   // Every press commits, also when its limit refused the change.
-  await expectNotifications(page, before, 'click', ['now']);
+  await expectNotifications(page, before, ['now']);
 }
 
 /** A real drag of the first resizer by dx pixels on a grid made `width` px wide. */
@@ -151,7 +152,7 @@ test.describe('table widget', () => {
     await page.locator('.ed-table td').first().click();
     expect(await focusedId(page)).toBe('b2');
     await page.keyboard.type('a<b> & c');
-    await expectNotifications(page, before, 'keydown', ['quiet']);
+    await expectNotifications(page, before, ['quiet']);
     expect((await blocksOf(page))[1].rows).toEqual([['h1', 'h2'], ['a<b> & c', 'x']]);
     await expect(page.locator('.ed-table td').first()).toHaveText('a<b> & c');
 
@@ -181,7 +182,7 @@ test.describe('table widget', () => {
       widths.forEach((w, i) => expect(w).toBeCloseTo(drag.expected[i], 6));
       (await shownWidths(page)).forEach((w, i) => expect(w).toBeCloseTo(drag.expected[i], 0));
       // The release notifies at once and again after the quiet period; nothing is rebuilt.
-      await expectNotifications(page, before, 'mouseup', ['now', 'quiet']);
+      await expectNotifications(page, before, ['now', 'quiet']);
       expect(await page.locator('.ed-table').evaluate((grid) => grid === (globalThis as any).gridBefore)).toBe(true);
       // The press neither put a caret in the cell nor selected anything.
       expect(await page.evaluate(() => String(getSelection()))).toBe('');

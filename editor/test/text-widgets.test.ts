@@ -3,7 +3,8 @@ import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { storedText } from '../../tests/support/stored-document';
-import { blocksOf, focusedId, notificationCount, openMediaEditor, quietPeriod } from './media-page';
+import { blocksOf, focusedId, notificationCount, runQuietPeriod } from '../../tests/support/editor-page';
+import { openMediaEditor } from './media-page';
 
 const regionOf = (page: Page, id: string, selector: string) => page.locator(`.block[data-id="${id}"] ${selector}`);
 const activeBlockId = (page: Page): Promise<string | undefined> =>
@@ -72,7 +73,7 @@ test.describe('regions', () => {
     expect((await blockById(page, 'b7')).items).toEqual(['items']);
 
     const before = await notificationCount(page);
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect(await notificationCount(page)).toBe(before + 1);
   });
 
@@ -230,7 +231,7 @@ test.describe('checklist', () => {
     await rows.nth(0).locator('.ed-todo-cb').click();
     expect(await notificationCount(page)).toBe(1);
     await expect(rows.nth(0)).toHaveClass('ed-todo-row done');
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect(await notificationCount(page)).toBe(2);
     await rows.nth(1).locator('.ed-todo-cb').click();
     await expect(rows.nth(1)).toHaveClass('ed-todo-row');
@@ -417,7 +418,7 @@ test.describe('colour dots', () => {
     await expect(regionOf(page, 'b2', '.ed-h')).toHaveCSS('color', 'rgb(99, 102, 241)');
     await expect(regionOf(page, 'b2', '.colordot')).toHaveCSS('background-color', 'rgb(99, 102, 241)');
     expect(await notificationCount(page)).toBe(0);
-    await quietPeriod(page);
+    await runQuietPeriod(page);
     expect(await notificationCount(page)).toBe(1);
   });
 

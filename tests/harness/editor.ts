@@ -1,20 +1,13 @@
 // Harness entry: one BlockEditor on #app, with globalThis.initialDoc and
-// globalThis.historyLimits if a test set them.
-import { renderBlockHtml, type Document } from '../../core';
+// globalThis.historyLimits if a test set them (see globals.ts).
+import * as core from '../../core';
 import { BlockEditor } from '../../editor';
+import type { HeardNotification } from './globals';
 
-interface HarnessGlobals {
-  initialDoc?: Document;
-  historyLimits?: { steps?: number; bytes?: number };
-  editor?: ReturnType<typeof BlockEditor>;
-  notifications?: { at: number; count: number }[];
-}
-
-const globals = globalThis as unknown as HarnessGlobals;
-const notifications: { at: number; count: number }[] = [];
-const editor = BlockEditor(document.getElementById('app')!, { initialDoc: globals.initialDoc, history: globals.historyLimits });
+const notifications: HeardNotification[] = [];
+const editor = BlockEditor(document.getElementById('app')!, { initialDoc: globalThis.initialDoc, history: globalThis.historyLimits });
 editor.onChange((blocks) => notifications.push({ at: performance.now(), count: blocks.length }));
-globals.editor = editor;
-globals.notifications = notifications;
+globalThis.editor = editor;
+globalThis.notifications = notifications;
 // For tests that compare the view with a plain render of the blocks.
-(globalThis as unknown as { renderBlockHtml: typeof renderBlockHtml }).renderBlockHtml = renderBlockHtml;
+globalThis.core = core;
