@@ -1,4 +1,5 @@
 import { defineConfig } from '@playwright/test';
+import { availableParallelism } from 'node:os';
 
 // Page suites run in Debian's Chromium; the host suite drives the real executable
 // under Xvfb and runs on its own (see scripts/test.sh).
@@ -6,8 +7,9 @@ export default defineConfig({
   testMatch: '**/*.test.ts',
   testIgnore: ['**/node_modules/**', '**/build/**'],
   timeout: 30_000,
-  // One worker under CI: the quiet-period timing checks want a core for the browser.
-  workers: process.env.CI ? 1 : undefined,
+  // The quiet period runs on the page clock, so the suites keep their timing under load;
+  // two workers at least, also on a two-core machine.
+  workers: Math.max(2, Math.floor(availableParallelism() / 2)),
   reporter: [['list'], ['json', { outputFile: process.env.PW_JSON_OUTPUT ?? 'build/test-results/page.json' }]],
   use: {
     browserName: 'chromium',

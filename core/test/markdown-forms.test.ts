@@ -132,7 +132,7 @@ test('forms from real files: read, written, read again, and the same for the ref
   test.setTimeout(180_000);
   const page = await corePage(openHarness);
   const results = await page.evaluate((texts) => {
-    const core = (globalThis as any).core;
+    const core = globalThis.core;
     const strip = (blocks: Fields[]) => blocks.map(({ id: _id, ...fields }) => fields);
     return texts.map((md) => {
       const blocks = core.parseMarkdown(md).blocks;
@@ -212,7 +212,7 @@ test('writer faults mended: what is written reads back as it was', async ({ open
   test.setTimeout(180_000);
   const page = await corePage(openHarness);
   const results = await page.evaluate((lists) => {
-    const core = (globalThis as any).core;
+    const core = globalThis.core;
     return lists.map((blocks) => {
       const written: string = core.blocksToMarkdown(blocks);
       const back = core.parseMarkdown(written).blocks.map(({ id: _id, ...fields }: Fields) => fields);
@@ -234,9 +234,9 @@ test('front matter is kept verbatim and written back, its title line following t
   const page = await corePage(openHarness);
   const md = [...frontMatter, '', '# Start', ''].join('\n');
   const result = await page.evaluate((md) => {
-    const core = (globalThis as any).core;
+    const core = globalThis.core;
     const read = core.parseMarkdown(md);
-    const doc = { title: read.title, blocks: read.blocks, frontMatter: read.frontMatter };
+    const doc = { title: read.title!, blocks: read.blocks, frontMatter: read.frontMatter };
     const retitled = (title: string) => core.documentToMarkdown({ ...doc, title });
     const stored = core.readStoredDocument(core.writeStoredDocument(doc));
     const project = core.readProjectFile(core.writeProjectFile(doc));
@@ -245,8 +245,8 @@ test('front matter is kept verbatim and written back, its title line following t
       frontMatter: read.frontMatter,
       same: core.documentToMarkdown(doc),
       titles: ['New: guide', 'plain', 'say "hi"', "it's \"x\"", ' padded'].map(retitled),
-      stored: stored.frontMatter,
-      project: project.frontMatter,
+      stored: stored!.frontMatter,
+      project: project!.frontMatter,
       without: core.documentToMarkdown({ title: 't', blocks: read.blocks }),
       junk: core.documentToMarkdown({ title: 't', blocks: read.blocks, frontMatter: 'not: front matter' }),
       readBack: ['New: guide', 'plain', 'say "hi"', ' padded'].map((title) => core.parseMarkdown(retitled(title)).title),

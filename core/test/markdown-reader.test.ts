@@ -100,7 +100,7 @@ const readerCases: ReaderCase[] = [
     blocks: [{ type: 'callout', html: 'Title here<br>body <i>x</i><br><br>end', color: '#0ea5e9' }],
   },
   {
-    name: 'callout kinds outside the table, and a marker alone',
+    name: 'an unknown callout kind takes the default colour; kinds in any case; a marker alone makes an empty callout',
     lines: ['> [!unknownkind]', 'x', '> [!note]', '', '>[!Bug]+ b'],
     blocks: [
       { type: 'callout', html: '', color: '#f59e0b' },
@@ -246,43 +246,6 @@ test('reader: every block begins with its id and type, as project files write th
   for (const block of blocks) expect(Object.keys(block).slice(0, 2)).toEqual(['id', 'type']);
 });
 
-// Linear forms that a careless reader would rescan: each must simply finish.
-const pathological: { name: string; input: string; types: (types: string[]) => void }[] = [
-  { name: 'a 1 MB line', input: 'word '.repeat(200_000), types: (t) => expect(t).toEqual(['text']) },
-  { name: '100,000 stars', input: '*'.repeat(100_000), types: (t) => expect(t).toEqual(['divider']) },
-  { name: '100,000 stars after text', input: `x${'*'.repeat(100_000)}`, types: (t) => expect(t).toEqual(['text']) },
-  { name: '20,000 unclosed fences', input: '```a\n'.repeat(20_000), types: (t) => expect(t).toEqual(['code']) },
-  {
-    name: '20,000 unclosed grids',
-    input: '<div style="display:grid;grid-template-columns:repeat(2,1fr);gap:18px">\n'.repeat(20_000),
-    types: (t) => expect(t).toEqual(['columns']),
-  },
-  {
-    name: '20,000 unclosed grid text cells',
-    input: `<div style="display:grid;grid-template-columns:repeat(2,1fr);gap:18px">\n${'<div style="text-align:left">\n'.repeat(20_000)}`,
-    types: (t) => expect(t).toEqual(['columns']),
-  },
-  { name: '20,000 quote lines', input: '> [!x] y\n'.repeat(20_000), types: (t) => expect(t).toEqual(['callout']) },
-  { name: '20,000 near tables', input: '| a |\n|--|\n'.repeat(20_000), types: (t) => expect(t).toEqual(['text']) },
-  {
-    name: 'a 1 MB separator-like line',
-    input: `| a |\n|${'-'.repeat(1_000_000)}x`,
-    types: (t) => expect(t).toEqual(['text']),
-  },
-  {
-    name: 'a 1 MB aligned-image-like line',
-    input: `<div style="text-align:left"><img src="x"${' '.repeat(1_000_000)}x`,
-    types: (t) => expect(t).toEqual(['text']),
-  },
-  { name: 'a 1 MB heading span', input: `# <span style="color:#abc">${'<'.repeat(1_000_000)}`, types: (t) => expect(t).toEqual(['heading']) },
-];
-
-for (const c of pathological) {
-  test(`reader finishes: ${c.name}`, () => {
-    c.types(parseMarkdown(c.input).blocks.map((block) => block.type));
-  });
-}
-
 test('reader in Chromium: grid text cells are sanitised and keep their alignment', async ({ openHarness }) => {
   const page = await openHarness('core/test/harness.ts');
   const lines = [
@@ -294,7 +257,7 @@ test('reader in Chromium: grid text cells are sanitised and keep their alignment
     '<div style="text-align:right">',
     'open to the end',
   ];
-  const blocks = await page.evaluate((md) => (globalThis as any).core.parseMarkdown(md).blocks, lines.join('\n'));
+  const blocks = await page.evaluate((md) => globalThis.core.parseMarkdown(md).blocks, lines.join('\n'));
   expect(withoutIds(blocks)).toEqual([
     {
       type: 'columns',
@@ -307,25 +270,44 @@ test('reader in Chromium: grid text cells are sanitised and keep their alignment
   ]);
 });
 
-// The forms read from real files, at sizes where a rescan or deep recursion would show.
-test('reader finishes on pathological lists, code, setext lines and HTML blocks', async () => {
+// Linear forms that a careless reader would rescan, and the forms read from real files at
+// sizes where a rescan or deep recursion would show: each must finish, in a worker that the
+// time limit can stop.
+test('reader finishes on pathological lines, lists, code, setext lines, grids and HTML blocks', async () => {
   test.setTimeout(180_000);
-  const failures = await inWorker('core/test/format-entry.ts', () => {
-    type Read = { type: string; items?: string[]; code?: string; html?: string }[];
-    const read = (globalThis as unknown as { parseMarkdown: (md: string) => { blocks: Read } }).parseMarkdown;
-    const deep = Array.from({ length: 2_000 }, (_, i) => `${' '.repeat(2 * i)}- x`).join('\n');
-    const checks: [string, string, (blocks: Read) => boolean][] = [
-      ['2,000 nested levels, nesting capped', deep, (b) => b.length === 1 && b[0].items!.length === 1 && b[0].items![0].split('<ul>').length === 33],
-      ['20,000 lazy lines', `- a\n${'lazy\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
-      ['20,000 loose items', '- a\n\n'.repeat(20_000), (b) => b.length === 1 && b[0].items!.length === 20_000],
-      ['20,000 wrapped lines under an item in a fence', `- \`\`\`\n${'  - x\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
-      ['50,000 indented code lines between blanks', '    x\n\n'.repeat(50_000), (b) => b.length === 1 && b[0].type === 'code'],
-      ['20,000 unclosed tilde fences', '~~~a\n'.repeat(20_000), (b) => b.length === 1 && b[0].type === 'code'],
-      ['20,000 setext headings', 'a\n=\n'.repeat(20_000), (b) => b.length === 20_000 && b.every((block) => block.type === 'heading')],
-      ['20,000 unclosed comments', '<!--\n'.repeat(20_000), (b) => b.length === 1 && b[0].type === 'text'],
-      ['a 1 MB tag-like line', `<a${' b'.repeat(500_000)} =>`, (b) => b.length === 1 && b[0].type === 'text'],
-    ];
-    return checks.filter(([, input, ok]) => !ok(read(input).blocks)).map(([name]) => name);
-  });
+  const failures = await inWorker(
+    'core/test/format-entry.ts',
+    () => {
+      type Read = { type: string; items?: string[]; code?: string; html?: string }[];
+      const read = (globalThis as unknown as { parseMarkdown: (md: string) => { blocks: Read } }).parseMarkdown;
+      const only = (...types: string[]) => (b: Read) => b.length === types.length && b.every((block, i) => block.type === types[i]);
+      const grid = '<div style="display:grid;grid-template-columns:repeat(2,1fr);gap:18px">\n';
+      const deep = Array.from({ length: 2_000 }, (_, i) => `${' '.repeat(2 * i)}- x`).join('\n');
+      const checks: [string, string, (blocks: Read) => boolean][] = [
+        ['a 1 MB line', 'word '.repeat(200_000), only('text')],
+        ['100,000 stars', '*'.repeat(100_000), only('divider')],
+        ['100,000 stars after text', `x${'*'.repeat(100_000)}`, only('text')],
+        ['20,000 unclosed fences', '```a\n'.repeat(20_000), only('code')],
+        ['20,000 unclosed grids', grid.repeat(20_000), only('columns')],
+        ['20,000 unclosed grid text cells', `${grid}${'<div style="text-align:left">\n'.repeat(20_000)}`, only('columns')],
+        ['20,000 quote lines', '> [!x] y\n'.repeat(20_000), only('callout')],
+        ['20,000 near tables', '| a |\n|--|\n'.repeat(20_000), only('text')],
+        ['a 1 MB separator-like line', `| a |\n|${'-'.repeat(1_000_000)}x`, only('text')],
+        ['a 1 MB aligned-image-like line', `<div style="text-align:left"><img src="x"${' '.repeat(1_000_000)}x`, only('text')],
+        ['a 1 MB heading span', `# <span style="color:#abc">${'<'.repeat(1_000_000)}`, only('heading')],
+        ['2,000 nested levels, nesting capped', deep, (b) => b.length === 1 && b[0].items!.length === 1 && b[0].items![0].split('<ul>').length === 33],
+        ['20,000 lazy lines', `- a\n${'lazy\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
+        ['20,000 loose items', '- a\n\n'.repeat(20_000), (b) => b.length === 1 && b[0].items!.length === 20_000],
+        ['20,000 wrapped lines under an item in a fence', `- \`\`\`\n${'  - x\n'.repeat(20_000)}`, (b) => b.length === 1 && b[0].items!.length === 1],
+        ['50,000 indented code lines between blanks', '    x\n\n'.repeat(50_000), only('code')],
+        ['20,000 unclosed tilde fences', '~~~a\n'.repeat(20_000), only('code')],
+        ['20,000 setext headings', 'a\n=\n'.repeat(20_000), (b) => b.length === 20_000 && b.every((block) => block.type === 'heading')],
+        ['20,000 unclosed comments', '<!--\n'.repeat(20_000), only('text')],
+        ['a 1 MB tag-like line', `<a${' b'.repeat(500_000)} =>`, only('text')],
+      ];
+      return checks.filter(([, input, ok]) => !ok(read(input).blocks)).map(([name]) => name);
+    },
+    150_000,
+  );
   expect(failures).toEqual([]);
 });

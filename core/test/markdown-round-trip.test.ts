@@ -159,10 +159,10 @@ async function corePage(openHarness: (entry: string) => Promise<Page>): Promise<
   return openHarness('core/test/harness.ts');
 }
 
-test('round trip: writer then reader gives back what the table says', async ({ openHarness }) => {
+test('round trip: writer then reader gives back the blocks each case expects', async ({ openHarness }) => {
   const page = await corePage(openHarness);
   const back = await page.evaluate((lists) => {
-    const core = (globalThis as any).core;
+    const core = globalThis.core;
     return lists.map((blocks) =>
       (core.parseMarkdown(core.blocksToMarkdown(blocks)).blocks as Fields[]).map(({ id: _id, ...fields }) => fields),
     );
@@ -216,7 +216,7 @@ interface PropertyOutcome {
  *    cell early when read back: the writer puts cell html into the grid unchanged).
  */
 function readWriteRead(md: string): PropertyOutcome {
-  const core = (globalThis as any).core;
+  const core = globalThis.core;
   const first: any[] = core.parseMarkdown(md).blocks;
   // Lists (nested lists included) and code are compared as the writer writes them:
   // rich text comes back in the documented normal form (colours, trimmed ends).
@@ -308,7 +308,7 @@ test('property: no input makes the reader or the writer throw', async ({ openHar
     fc.asyncProperty(fc.oneof(fc.string({ unit: 'binary', maxLength: 200 }), markdownText), fc.array(blockLike, { maxLength: 6 }), async (md, blocks) => {
       const result = await page.evaluate(
         ([md, blocks]: [string, unknown]) => {
-          const core = (globalThis as any).core;
+          const core = globalThis.core;
           const read = core.parseMarkdown(md);
           return { read: core.blocksToMarkdown(read.blocks) as string, written: core.blocksToMarkdown(blocks) as string };
         },

@@ -160,7 +160,7 @@ async function corePage(openHarness: (entry: string) => Promise<Page>): Promise<
 test('writer pieces by block type', async ({ openHarness }) => {
   const page = await corePage(openHarness);
   const written = await page.evaluate(
-    (lists) => lists.map((blocks) => (globalThis as any).core.blocksToMarkdown(blocks) as string),
+    (lists) => lists.map((blocks) => globalThis.core.blocksToMarkdown(blocks) as string),
     writerCases.map((c) => c.blocks),
   );
   writerCases.forEach((c, i) => expect(written[i], c.name).toBe(c.lines.join('\n')));

@@ -39,8 +39,8 @@ test('a hostile initial document is admitted sanitised; nothing runs, nothing is
     if (!request.url().includes('/harness?')) requests.push(request.url());
   });
   await openEditor(openHarness, page, { title: 't', blocks: hostile('a') });
-  expect(await page.evaluate(() => (globalThis as any).editor.getBlocks())).toEqual(admitted('a'));
-  await page.evaluate(() => (globalThis as any).editor.setMode('view'));
+  expect(await page.evaluate(() => globalThis.editor.getBlocks())).toEqual(admitted('a'));
+  await page.evaluate(() => globalThis.editor.setMode('view'));
   await page.waitForTimeout(300);
   expect(await page.evaluate(strangers)).toEqual([]);
   expect(await page.evaluate(() => [typeof document.getElementById, (globalThis as { ran?: unknown }).ran])).toEqual(['function', undefined]);
@@ -51,12 +51,12 @@ test('every operation that takes blocks or markup from outside admits them sanit
   await openEditor(openHarness, page, { title: 't', blocks: [{ id: 'b1', type: 'text', html: 'one' }, { id: 'b2', type: 'text', html: 'two' }, { id: 'b3', type: 'quote', html: 'three' }] });
   const caller = hostile('x');
   const results = await page.evaluate((incoming) => {
-    const editor = (globalThis as any).editor;
+    const editor = globalThis.editor;
     const copy = () => JSON.parse(JSON.stringify(editor.getBlocks()));
     const before = JSON.stringify(incoming);
     editor.insertBlocksAfter('b1', incoming);
     const inserted = copy();
-    editor.replaceBlock('b2', { type: 'callout', html: '<img src=x onerror="globalThis.ran=1">r', color: 'red}', align: 'center' });
+    editor.replaceBlock('b2', { type: 'callout', html: '<img src=x onerror="globalThis.ran=1">r', color: 'red}', align: 'center' } as Block);
     const replaced = copy();
     editor.replaceBlocks('xt', 'xm', [{ id: 'n1', type: 'text', html: '<script>globalThis.ran=1</script>n', align: 'justify' }]);
     const replacedRun = copy();
@@ -90,12 +90,12 @@ test('a clean document is admitted as it is: same records, same list', async ({ 
   ];
   await openEditor(openHarness, page, { title: 'c', blocks: clean });
   const same = await page.evaluate(() => {
-    const editor = (globalThis as any).editor;
+    const editor = globalThis.editor;
     const blocks = editor.getBlocks();
     const records = blocks.slice();
     editor.setDoc({ title: 'again', blocks });
     return editor.getBlocks() === blocks && editor.getBlocks().every((block: unknown, i: number) => block === records[i]);
   });
   expect(same).toBe(true);
-  expect(await page.evaluate(() => (globalThis as any).editor.getBlocks())).toEqual(clean);
+  expect(await page.evaluate(() => globalThis.editor.getBlocks())).toEqual(clean);
 });

@@ -4,9 +4,8 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+import { blocksOf, dragBlockHandle, openEditor } from '../../tests/support/editor-page';
 
-const blocksOf = (page: Page): Promise<Block[]> => page.evaluate(() => JSON.parse(JSON.stringify((globalThis as any).editor.getBlocks())));
 const widget = (page: Page, id: string) => page.locator(`.edit-list > .block[data-id="${id}"]`);
 /** Block id and position of the focused region among its widget's regions. */
 const where = (page: Page): Promise<string> =>
@@ -78,7 +77,7 @@ test.describe('gutters', () => {
     await dragBlockHandle(page, 'b3', { x: first.x + 60, y: first.y + 4 });
     await page.mouse.up();
     await expect.poll(async () => (await blocksOf(page)).map((b) => b.id)).toEqual(['b3', 'b1', 'b2']);
-    expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBeNull();
+    expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBeNull();
   });
 });
 

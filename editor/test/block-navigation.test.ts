@@ -4,9 +4,8 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { openEditor } from '../../tests/support/editor-page';
+import { blocksOf, openEditor } from '../../tests/support/editor-page';
 
-const blocksOf = (page: Page): Promise<Block[]> => page.evaluate(() => JSON.parse(JSON.stringify((globalThis as any).editor.getBlocks())));
 /** Block id and region class of the focused region. */
 const where = (page: Page): Promise<string> =>
   page.evaluate(() => {

@@ -118,9 +118,9 @@ test.describe('columns widget', () => {
     // The press names b2's record; a block inserted before it shifts it down meanwhile.
     const chooser = page.waitForEvent('filechooser');
     await page.locator('.cols-cell').nth(2).locator('button').click();
-    await page.evaluate(() => (globalThis as any).editor.insertBlocksAfter(null, [{ type: 'divider' }]));
+    await page.evaluate(() => globalThis.editor.insertBlocksAfter(null, [{ type: 'divider' } as Block]));
     await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
+      const editor = globalThis.editor;
       const blocks = editor.getBlocks();
       editor.replaceBlocks(blocks[0].id, blocks[2].id, [blocks[2], blocks[1], blocks[0]]);
     });
@@ -134,8 +134,8 @@ test.describe('columns widget', () => {
     const chooserAgain = page.waitForEvent('filechooser');
     await page.locator('.block[data-id="b1"] .cols-cell').nth(1).locator('button').click();
     await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
-      editor.replaceBlock('b1', { type: 'text', html: 'gone' });
+      const editor = globalThis.editor;
+      editor.replaceBlock('b1', { type: 'text', html: 'gone' } as Block);
     });
     const before = await notificationCount(page);
     const docBefore = JSON.stringify(await blocksOf(page));

@@ -3,13 +3,10 @@
 import type { Locator, Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+import { dragBlockHandle, idsIn, openEditor, widgetIds } from '../../tests/support/editor-page';
 import { storedDocument } from '../../tests/support/stored-document';
 
 const storedIds = async (page: Page): Promise<string[] | null> => (await storedDocument(page))?.blocks.map((b: Block) => b.id) ?? null;
-const idsIn = (page: Page): Promise<string[]> => page.evaluate(() => (globalThis as any).editor.getBlocks().map((b: Block) => b.id));
-const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
-  page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
 
 function widget(page: Page, id: string): Locator {
   return page.locator(`.edit-list > .block[data-id="${id}"]`);
@@ -53,7 +50,7 @@ test.describe('drag reordering', () => {
     await widget(page, 'b2').hover();
     await widget(page, 'b2').locator('> .handle').click();
     await expect(page.locator('.edit-list > .block[draggable="true"]')).toHaveCount(0);
-    expect(await page.evaluate(() => (globalThis as any).notifications.length)).toBe(0);
+    expect(await page.evaluate(() => globalThis.notifications.length)).toBe(0);
   });
 });
 
@@ -75,7 +72,7 @@ test.describe('press below the last block', () => {
         return { cls: region.className, block: region.closest<HTMLElement>('.block')?.dataset.id };
       });
       expect(active).toEqual({ cls: expect.stringContaining('ed-text'), block: c.focused });
-      expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBe(c.focused);
+      expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe(c.focused);
       await page.keyboard.type('typed');
       await expect(widget(page, c.focused).locator('.ed-text')).toHaveText('typed');
     });
@@ -87,7 +84,7 @@ test.describe('press below the last block', () => {
     const first = (await widget(page, 'b1').boundingBox())!;
     await page.mouse.click(list.x + 4, first.y + first.height / 2);
     expect(await idsIn(page)).toEqual(['b1', 'b2']);
-    expect(await page.evaluate(() => (globalThis as any).notifications.length)).toBe(0);
+    expect(await page.evaluate(() => globalThis.notifications.length)).toBe(0);
   });
 });
 
@@ -100,7 +97,7 @@ test.describe('keys', () => {
       field.id = 'outside';
       document.body.prepend(field);
       // Records whether the editor took the key, after everyone else had their turn.
-      window.addEventListener('keydown', (event) => ((globalThis as any).lastKeyTaken = event.defaultPrevented));
+      window.addEventListener('keydown', (event) => ((globalThis as { lastKeyTaken?: boolean }).lastKeyTaken = event.defaultPrevented));
     });
   }
 
@@ -110,21 +107,21 @@ test.describe('keys', () => {
     await page.locator('#outside').focus();
     const mode = (): Promise<{ mode: string; cls: boolean; list: boolean; viewer: boolean }> =>
       page.evaluate(() => ({
-        mode: (globalThis as any).editor.getMode(),
+        mode: globalThis.editor.getMode(),
         cls: document.getElementById('app')!.classList.contains('mode-view'),
         list: !document.querySelector<HTMLElement>('.edit-list')!.hidden,
         viewer: !document.querySelector<HTMLElement>('.viewer')!.hidden,
       }));
     await page.keyboard.press('Control+Shift+E');
     expect(await mode()).toEqual({ mode: 'view', cls: true, list: false, viewer: true });
-    expect(await page.evaluate(() => (globalThis as any).lastKeyTaken)).toBe(true);
+    expect(await page.evaluate(() => (globalThis as { lastKeyTaken?: boolean }).lastKeyTaken)).toBe(true);
     await page.keyboard.press('Control+Shift+e');
     expect(await mode()).toEqual({ mode: 'edit', cls: false, list: true, viewer: false });
     await page.keyboard.press('Control+Shift+E');
     await page.keyboard.press('Escape');
     expect(await mode()).toEqual({ mode: 'edit', cls: false, list: true, viewer: false });
-    expect(await page.evaluate(() => (globalThis as any).lastKeyTaken)).toBe(false);
-    expect(await page.evaluate(() => (globalThis as any).notifications.length)).toBe(0);
+    expect(await page.evaluate(() => (globalThis as { lastKeyTaken?: boolean }).lastKeyTaken)).toBe(false);
+    expect(await page.evaluate(() => globalThis.notifications.length)).toBe(0);
   });
 
   const keyCases: { key: string; type: string; tag: string; extra?: object }[] = [
@@ -137,10 +134,10 @@ test.describe('keys', () => {
   ];
   test('Ctrl catalogue keys inside the editor add blocks, one after another', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, doc);
-    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
+    await page.evaluate(() => globalThis.editor.focusBlock('b1'));
     for (const [i, c] of keyCases.entries()) {
       await page.keyboard.press(c.key);
-      const last = await page.evaluate(() => (globalThis as any).editor.getBlocks().at(-1));
+      const last = await page.evaluate(() => globalThis.editor.getBlocks().at(-1));
       expect(last).toMatchObject({ id: `b${i + 2}`, type: c.type, ...c.extra });
       await expect(page.locator('.edit-list > .block').last().locator('> .tag')).toHaveText(c.tag);
     }
@@ -155,22 +152,22 @@ test.describe('keys', () => {
     await withOutsideField(page);
     await page.locator('#outside').focus();
     await page.keyboard.press('Control+t');
-    expect(await page.evaluate(() => (globalThis as any).lastKeyTaken)).toBe(false);
-    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
-    await page.evaluate(() => (globalThis as any).editor.setMode('view'));
+    expect(await page.evaluate(() => (globalThis as { lastKeyTaken?: boolean }).lastKeyTaken)).toBe(false);
+    await page.evaluate(() => globalThis.editor.focusBlock('b1'));
+    await page.evaluate(() => globalThis.editor.setMode('view'));
     await page.keyboard.press('Control+t');
-    expect(await page.evaluate(() => (globalThis as any).lastKeyTaken)).toBe(false);
+    expect(await page.evaluate(() => (globalThis as { lastKeyTaken?: boolean }).lastKeyTaken)).toBe(false);
     // Shift or Alt with a catalogue key are left to the platform as well.
-    await page.evaluate(() => (globalThis as any).editor.setMode('edit'));
-    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
+    await page.evaluate(() => globalThis.editor.setMode('edit'));
+    await page.evaluate(() => globalThis.editor.focusBlock('b1'));
     await page.keyboard.press('Control+Alt+t');
-    expect(await page.evaluate(() => (globalThis as any).lastKeyTaken)).toBe(false);
+    expect(await page.evaluate(() => (globalThis as { lastKeyTaken?: boolean }).lastKeyTaken)).toBe(false);
     expect(await idsIn(page)).toEqual(['b1']);
   });
 
   test('Ctrl+J opens the image-key picker', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, doc);
-    await page.evaluate(() => (globalThis as any).editor.focusBlock('b1'));
+    await page.evaluate(() => globalThis.editor.focusBlock('b1'));
     const chooser = page.waitForEvent('filechooser');
     // One round trip, so the chooser is intercepted before the key arrives.
     await page.evaluate(() => 0);

@@ -16,16 +16,16 @@ const builtBodies = (page: Page): Promise<number> => page.locator('.edit-list > 
 test('far bodies are built on the way into view, and on request', async ({ openHarness, page }) => {
   await openEditor(openHarness, page);
   // Loaded once the page's style sheet is in force, as in the app.
-  await page.evaluate((doc) => (globalThis as any).editor.setDoc(doc), longDocument(1200));
+  await page.evaluate((doc) => globalThis.editor.setDoc(doc), longDocument(1200));
   await expect(page.locator('.edit-list > .block')).toHaveCount(1200);
   const first = await builtBodies(page);
   expect(first).toBeLessThan(1200);
   await expect(page.locator('.edit-list > .block[data-id="b1"] .ed-text')).toHaveText('paragraph 1');
 
   // Asked for through the handle: built and focused at once.
-  await page.evaluate(() => (globalThis as any).editor.focusBlock('b1100'));
+  await page.evaluate(() => globalThis.editor.focusBlock('b1100'));
   expect(await page.evaluate(() => (document.activeElement as HTMLElement).textContent)).toBe('paragraph 1100');
-  expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBe('b1100');
+  expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe('b1100');
 
   // Scrolled to: built before it shows.
   await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight));
@@ -34,7 +34,7 @@ test('far bodies are built on the way into view, and on request', async ({ openH
   // A commit while the middle is shown builds the middle at once.
   await page.locator('.edit-list > .block[data-id="b600"]').evaluate((widget) => widget.scrollIntoView());
   const shownBody = await page.evaluate(() => {
-    (globalThis as any).editor.setBlockHTML('b600', 'changed');
+    globalThis.editor.setBlockHTML('b600', 'changed');
     return document.querySelector('.edit-list > .block[data-id="b600"] .ed-text')?.textContent ?? null;
   });
   expect(shownBody).toBe('changed');
@@ -42,7 +42,7 @@ test('far bodies are built on the way into view, and on request', async ({ openH
   await page.locator('.edit-list > .block[data-id="b600"] .ed-text').click();
   await page.keyboard.press('End');
   await page.keyboard.type('!');
-  expect(await page.evaluate(() => (globalThis as any).editor.getBlocks()[599].html)).toBe('changed!');
+  expect(await page.evaluate(() => globalThis.editor.getBlocks()[599].html)).toBe('changed!');
 });
 
 test('documents of a few hundred blocks are built whole', async ({ openHarness, page }) => {

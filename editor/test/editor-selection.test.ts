@@ -37,7 +37,7 @@ for (const c of cases) {
         range.setEnd(...point(to));
         getSelection()!.addRange(range);
       }
-      return (globalThis as any).editor.getSelection();
+      return globalThis.editor.getSelection();
     }, { from: c.from, to: c.to });
     expect(record).toEqual(c.expected);
   });
@@ -46,9 +46,9 @@ for (const c of cases) {
 test('getSelection: a word selected with the mouse, and the alt-text field gives none', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, { title: 's', blocks: [...blocks, { id: 'b4', type: 'image', alt: 'pic' }] as Block[] });
   await page.locator('.block[data-id="b1"] .ed-text b').dblclick();
-  expect(await page.evaluate(() => (globalThis as any).editor.getSelection())).toEqual({ blockId: 'b1', start: 0, end: 4, text: 'bold' });
+  expect(await page.evaluate(() => globalThis.editor.getSelection())).toEqual({ blockId: 'b1', start: 0, end: 4, text: 'bold' });
   await page.locator('.block[data-id="b4"] .altinput').click();
   await page.keyboard.press('Control+a');
-  expect(await page.evaluate(() => (globalThis as any).editor.getSelection())).toBeNull();
-  expect(await page.evaluate(() => (globalThis as any).editor.getFocusedBlockId())).toBe('b4');
+  expect(await page.evaluate(() => globalThis.editor.getSelection())).toBeNull();
+  expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe('b4');
 });

@@ -27,21 +27,20 @@ for (const sequence of sequences) {
     for (const step of sequence.steps) {
       await page.evaluate(`{ const editor = globalThis.editor; ${step}; }`);
       const { shown, expected } = await page.evaluate(() => {
-        const g = globalThis as any;
-        g.editor.setMode('view');
+        globalThis.editor.setMode('view');
         const reference = document.createElement('div');
-        reference.innerHTML = g.editor.getBlocks().map((b: Block) => g.renderBlockHtml(b)).join('\n');
+        reference.innerHTML = globalThis.editor.getBlocks().map((b) => globalThis.core.renderBlockHtml(b)).join('\n');
         return { shown: document.querySelector('.viewer .doc')!.innerHTML, expected: reference.innerHTML };
       });
       expect(shown, step).toBe(expected);
-      await page.evaluate(() => (globalThis as any).editor.setMode('edit'));
+      await page.evaluate(() => globalThis.editor.setMode('edit'));
     }
   });
 }
 
 test('view mode shows the rendered document and hides the edit list', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, { title: 'v', blocks: start as Block[] });
-  await page.evaluate(() => (globalThis as any).editor.setMode('view'));
+  await page.evaluate(() => globalThis.editor.setMode('view'));
   await expect(page.locator('.edit-list')).toBeHidden();
   await expect(page.locator('.viewer .doc h2')).toHaveText('One & two');
   await expect(page.locator('.viewer .doc blockquote')).toContainText('said');
@@ -55,14 +54,14 @@ test('view mode shows the rendered document and hides the edit list', async ({ o
 test('printing in edit mode shows the whole document, blocks far off screen and recent edits included', async ({ openHarness, page }) => {
   const blocks = Array.from({ length: 600 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `paragraph ${i + 1}` }));
   await openEditor(openHarness, page, { title: 'long', blocks: blocks as Block[] });
-  await page.evaluate(() => (globalThis as any).editor.setBlockHTML('b600', 'the very <b>last</b> one'));
+  await page.evaluate(() => globalThis.editor.setBlockHTML('b600', 'the very <b>last</b> one'));
   await page.emulateMedia({ media: 'print' });
   await expect(page.locator('.viewer')).toBeVisible();
   await expect(page.locator('.edit-list')).toBeHidden();
   await expect(page.locator('.viewer .doc > p')).toHaveCount(600);
   await expect(page.locator('.viewer .doc > p').last()).toHaveText('the very last one');
   await page.emulateMedia({ media: 'screen' });
-  await page.evaluate(() => (globalThis as any).editor.setBlockHTML('b1', 'first, edited after printing'));
+  await page.evaluate(() => globalThis.editor.setBlockHTML('b1', 'first, edited after printing'));
   await page.emulateMedia({ media: 'print' });
   await expect(page.locator('.viewer .doc > p').first()).toHaveText('first, edited after printing');
 });

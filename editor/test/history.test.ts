@@ -3,11 +3,8 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+import { blocksOf, dragBlockHandle, editorCall, openEditor } from '../../tests/support/editor-page';
 
-const editorCall = <T>(page: Page, name: string, ...args: unknown[]): Promise<T> =>
-  page.evaluate(([n, a]) => (globalThis as any).editor[n as string](...(a as unknown[])), [name, args] as const);
-const blocksOf = (page: Page): Promise<Block[]> => page.evaluate(() => JSON.parse(JSON.stringify((globalThis as any).editor.getBlocks())));
 const widget = (page: Page, id: string) => page.locator(`.edit-list > .block[data-id="${id}"]`);
 const settle = (page: Page): Promise<void> => page.clock.runFor(200);
 const undoKey = (page: Page) => page.keyboard.press('Control+z');
@@ -15,7 +12,7 @@ const redoKey = (page: Page) => page.keyboard.press('Control+Shift+z');
 
 async function open(page: Page, openHarness: (entry: string) => Promise<Page>, blocks: Partial<Block>[], limits?: { steps?: number; bytes?: number }): Promise<void> {
   await page.clock.install();
-  if (limits) await page.addInitScript((l) => ((globalThis as any).historyLimits = l), limits);
+  if (limits) await page.addInitScript((l) => (globalThis.historyLimits = l), limits);
   const doc: Document = { title: 'History', blocks: blocks as Block[] };
   await openEditor(openHarness, page, doc);
   // Time moves only when a test lets the quiet period run out.
@@ -179,9 +176,9 @@ test.describe('structural changes', () => {
     await open(page, openHarness, [{ id: 'b1', type: 'text', html: 'keep' }, { id: 'b2', type: 'quote', html: 'gone' }]);
     await widget(page, 'b2').hover();
     await widget(page, 'b2').locator('> .del').click();
-    const notified = await page.evaluate(() => (globalThis as any).notifications.length);
+    const notified = await page.evaluate(() => globalThis.notifications.length);
     await undoKey(page);
-    expect(await page.evaluate(() => (globalThis as any).notifications.length)).toBe(notified + 1);
+    expect(await page.evaluate(() => globalThis.notifications.length)).toBe(notified + 1);
     expect(await page.evaluate(() => document.activeElement?.closest<HTMLElement>('.block')?.dataset.id)).toBe('b2');
     expect((await blocksOf(page)).map((b) => b.id)).toEqual(['b1', 'b2']);
     // A block added, undone, then added again gets a new id.

@@ -129,7 +129,7 @@ test.describe('typing a marker and Space', () => {
     await expect(region).toBeFocused();
     await expect(region).toHaveAttribute('data-placeholder', 'Heading');
     await expect(region).toHaveAttribute('data-empty', '');
-    await page.evaluate(() => (globalThis as any).editor.setMode('view'));
+    await page.evaluate(() => globalThis.editor.setMode('view'));
     await expect(page.locator('.doc > *')).toHaveCount(3);
   });
 

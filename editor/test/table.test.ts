@@ -87,7 +87,7 @@ async function dragResizer(page: Page, width: number, dx: number): Promise<void>
 test.describe('table widget', () => {
   test('a new table through the limits of its buttons', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, []);
-    await page.evaluate(() => (globalThis as any).editor.addBlock('table'));
+    await page.evaluate(() => globalThis.editor.addBlock('table'));
     expect(await shownRows(page)).toEqual([['Col 1', 'Col 2'], ['', '']]);
     expect(await page.locator('.ed-table th').count()).toBe(2);
     await expect(page.locator('.ed-table tr:first-child > *:first-child .col-resizer')).toHaveCount(1);
@@ -122,7 +122,7 @@ test.describe('table widget', () => {
     await openMediaEditor(openHarness, page, table({ rows: [['a', 'b'], ['c', 'd']], colWidths: [30, 70] }));
     for (const [label, kept] of cases) {
       await page.evaluate(() => {
-        const block = (globalThis as any).editor.getBlocks()[0];
+        const block = globalThis.editor.getBlocks()[0];
         block.rows = [['a', 'b'], ['c', 'd']];
         block.colWidths = [30, 70];
       });
@@ -173,7 +173,7 @@ test.describe('table widget', () => {
     test(`dragging the resizer of a 400 px table ${drag.title}`, async ({ page, openHarness }) => {
       await openMediaEditor(openHarness, page, table({ rows: [['Col 1', 'Col 2'], ['', '']] }));
       await page.locator('.ed-table').evaluate((grid) => {
-        (globalThis as any).gridBefore = grid;
+        (globalThis as { gridBefore?: Element }).gridBefore = grid;
       });
       const before = await notificationCount(page);
       await dragResizer(page, 400, drag.dx);
@@ -183,7 +183,7 @@ test.describe('table widget', () => {
       (await shownWidths(page)).forEach((w, i) => expect(w).toBeCloseTo(drag.expected[i], 0));
       // The release notifies at once and again after the quiet period; nothing is rebuilt.
       await expectNotifications(page, before, ['now', 'quiet']);
-      expect(await page.locator('.ed-table').evaluate((grid) => grid === (globalThis as any).gridBefore)).toBe(true);
+      expect(await page.locator('.ed-table').evaluate((grid) => grid === (globalThis as { gridBefore?: Element }).gridBefore)).toBe(true);
       // The press neither put a caret in the cell nor selected anything.
       expect(await page.evaluate(() => String(getSelection()))).toBe('');
       expect(await page.evaluate(() => document.activeElement?.closest('.ed-table') ?? null)).toBeNull();

@@ -259,7 +259,7 @@ test.describe('checklist', () => {
     expect(await items()).toEqual([{ text: 'abcde', done: true }, { text: 'z', done: false }]);
   });
 
-  test('Backspace in the only item, or in the empty first item, acts as the table says', async ({ page, openHarness }) => {
+  test('Backspace in the only empty item keeps it; in an empty first item it removes the item and the caret stays in the list', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, [
       { id: 'b1', type: 'todo', items: [{ text: '', done: false }] },
       { id: 'b2', type: 'todo', items: [{ text: '', done: false }, { text: 'keep', done: false }] },

@@ -2,12 +2,9 @@
 import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { dragBlockHandle } from '../../tests/support/editor-page';
+import { dragBlockHandle, widgetIds } from '../../tests/support/editor-page';
 import { legacyStored, storedText as stored } from '../../tests/support/stored-document';
 import { sampleDocument } from '../sample-document';
-
-const widgetIds = (page: Page): Promise<(string | undefined)[]> =>
-  page.locator('.edit-list > .block').evaluateAll((nodes) => nodes.map((n) => (n as HTMLElement).dataset.id));
 
 /** Puts `value` under the old key "quillory" (null: removes it) and starts the page again. */
 async function restartWith(page: Page, value: string | null): Promise<void> {
@@ -187,17 +184,17 @@ test.describe('document store', () => {
     const good = JSON.parse((await stored(page))!);
     await page.evaluate(() => {
       const toast = document.getElementById('toast')!;
-      (globalThis as any).toastShown = 0;
+      (globalThis as unknown as { toastShown: number }).toastShown = 0;
       new MutationObserver(() => {
-        if (!toast.hidden) (globalThis as any).toastShown++;
+        if (!toast.hidden) (globalThis as unknown as { toastShown: number }).toastShown++;
       }).observe(toast, { attributes: true, attributeFilter: ['hidden'] });
     });
     // The store turns away every write of more than 100,000 characters, as a full store does.
     await page.evaluate(() => {
       const put = IDBObjectStore.prototype.put;
-      (globalThis as any).full = true;
+      (globalThis as { full?: boolean }).full = true;
       IDBObjectStore.prototype.put = function (this: IDBObjectStore, value: unknown, key?: IDBValidKey) {
-        if ((globalThis as any).full && typeof value === 'string' && value.length > 100_000) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        if ((globalThis as { full?: boolean }).full && typeof value === 'string' && value.length > 100_000) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
         return put.call(this, value, key);
       };
     });
@@ -208,10 +205,10 @@ test.describe('document store', () => {
     // A title edit is refused too, without a second message; the store keeps the last whole document.
     await page.locator('#docTitle').fill('Good, then more');
     await page.waitForTimeout(300);
-    expect(await page.evaluate(() => (globalThis as any).toastShown)).toBe(1);
+    expect(await page.evaluate(() => (globalThis as unknown as { toastShown: number }).toastShown)).toBe(1);
     expect(JSON.parse((await stored(page))!)).toEqual(good);
     // Room again: the next change stores everything that was refused, and the line goes.
-    await page.evaluate(() => ((globalThis as any).full = false));
+    await page.evaluate(() => ((globalThis as { full?: boolean }).full = false));
     await page.locator('.edit-list > .block[data-id="b2"] .ed-text').click();
     await page.keyboard.insertText('!');
     await expect(line).toBeHidden();
