@@ -31,6 +31,7 @@ export default defineConfig({
     { name: 'host', testMatch: 'tests/host/**/*.test.ts' },
     // The account server binary over HTTP; scripts/test.sh runs it on SQLite and on PostgreSQL.
     // Argon2 hashing is slow by design, and slower still on a busy machine.
-    { name: 'server', testMatch: 'tests/server/**/*.test.ts', timeout: 300_000 },
+    // One server suite at a time: the hashing wants the cores.
+    { name: 'server', testMatch: 'tests/server/**/*.test.ts', timeout: 300_000, workers: 1 },
   ],
 });
