@@ -89,7 +89,8 @@ test('sign-in, the Session across a reload, the account dialog and sign-out', as
   await expect(page.locator('#btnAccount')).toHaveAttribute('title', 'Account & settings');
   expect(await shown(page, ['btnAi', 'btnGrammar'])).toEqual([true, true]);
   await expect(page.locator('#loginPassword')).toHaveValue('');
-  await expect(page.locator('#loginEmail')).toHaveValue(`  ${email.toUpperCase()} `);
+  // An email field drops the blanks around its value itself.
+  await expect(page.locator('#loginEmail')).toHaveValue(email.toUpperCase());
   expect(await page.evaluate(() => localStorage.getItem('slatewise-api'))).toBe(server.url);
   const record = (await storedSessionRecord(page))!;
   expect(record).toMatchObject({ email, api: server.url });
