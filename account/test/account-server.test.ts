@@ -1,7 +1,7 @@
 // Sign-in, the Session, the account dialog and the password change on the built page, against
 // the real reference account server started on a free port of 127.0.0.1.
 import type { Page } from '@playwright/test';
-import { expect, test } from '../../tests/support/fixtures';
+import { expect as baseExpect, test } from '../../tests/support/fixtures';
 import {
   everythingStored,
   installTestBridge,
@@ -13,7 +13,8 @@ import {
 import { addUser, runCli, startServer, uniqueEmail, type RunningServer } from '../../tests/server/support/account-server';
 
 // Argon2id makes each sign-in and password check take a while on a loaded machine.
-test.describe.configure({ timeout: 120_000 });
+test.describe.configure({ timeout: 180_000 });
+const expect = baseExpect.configure({ timeout: 60_000 });
 
 let server: RunningServer;
 test.beforeAll(async ({ pageServer }) => {

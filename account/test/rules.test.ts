@@ -2,9 +2,6 @@
 // and messages, request bodies.
 import type { Page } from '@playwright/test';
 import { expect, test } from '../../tests/support/fixtures';
-import type * as Account from '../index';
-
-declare const account: typeof Account;
 
 let page: Page;
 test.beforeEach(async ({ openHarness }) => {

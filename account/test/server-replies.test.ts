@@ -12,9 +12,6 @@ import {
   type CraftedAnswer,
   type CraftedServer,
 } from '../../tests/support/account';
-import type * as Account from '../index';
-
-declare const account: typeof Account;
 
 const json = (status: number, value: unknown): CraftedAnswer => ({ status, body: JSON.stringify(value) });
 const MB = 1024 * 1024;

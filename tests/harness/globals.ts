@@ -1,5 +1,6 @@
 // What the harness entries put on globalThis, typed, so that page.evaluate callbacks
 // reach them as globalThis.editor, globalThis.notifications and globalThis.core.
+import type * as accountSurface from '../../account';
 import type * as coreSurface from '../../core';
 import type { Document } from '../../core';
 import type { BlockEditorHandle } from '../../editor';
@@ -21,4 +22,6 @@ declare global {
   var notifications: HeardNotification[];
   /** The core harness's whole core surface. */
   var core: typeof coreSurface;
+  /** The account harness's whole account surface (account/test/harness.ts). */
+  var account: typeof accountSurface;
 }

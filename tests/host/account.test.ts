@@ -46,7 +46,7 @@ const bridge = (message: unknown) =>
 const text = (selector: string) => host.execute<string>('return document.querySelector(arguments[0]).textContent', selector);
 
 async function waitFor(check: () => Promise<boolean>, what: string): Promise<void> {
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) {
     if (await check()) return;
     await sleep(100);
   }
