@@ -24,13 +24,15 @@ export interface TestBridge {
   calls: string[];
 }
 
-export async function installTestBridge(page: Page, token?: string): Promise<TestBridge> {
+/** `token`: what the storage holds at first; `answerGet`: credential-get answers once it resolves. */
+export async function installTestBridge(page: Page, token?: string, answerGet?: Promise<void>): Promise<TestBridge> {
   let held = token;
   const calls: string[] = [];
-  await page.exposeFunction('slatewiseTestBridge', (message: { op: string; args?: { token?: unknown } }) => {
+  await page.exposeFunction('slatewiseTestBridge', async (message: { op: string; args?: { token?: unknown } }) => {
     if (message.op.startsWith('credential-')) calls.push(message.op);
     switch (message.op) {
       case 'credential-get':
+        await answerGet;
         return held ?? null;
       case 'credential-set':
         if (typeof message.args?.token !== 'string') throw new Error('argument "token" must be a string');
