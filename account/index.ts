@@ -1,4 +1,5 @@
-// Account: the Session, the server client and the sign-in and account dialogs.
+// Account: the Session, the server client, the sign-in and account dialogs, the AI writer
+// and the spelling-and-grammar check.
 export { prepareAccountControls } from './wiring';
 export { readSession, sessionExpiry, sessionFromRecord, SESSION_KEY, SERVER_PREFERENCE_KEY, type Session } from './session';
 export { writeSession, updateAccountControls } from './controls';
@@ -18,3 +19,9 @@ export {
   type GrammarRequest,
   type ReplyBody,
 } from './requests';
+export { wireAiWriter, runAiOperation, type AiOperation } from './ai-writer';
+export { cleanGeneratedBlocks } from './generated-blocks';
+export { wireGrammarCheck, runGrammarCheck, applyGrammarFixes } from './grammar-check';
+export { locateEdits, applyEditsToText, applyEditsToRichText, flattenTextNodes } from './grammar-edits';
+export type { GrammarEdit, LocatedEdit, TextPosition } from './grammar-edits';
+export type { PostAuthorized } from './side-panels';
