@@ -98,6 +98,7 @@ export function applyGrammarFixes(context: GrammarCheckContext): void {
   const groups = tickedGroups(context);
   const byId = new Map<unknown, Block>();
   for (const block of context.editor.getBlocks()) if (!byId.has(block.id)) byId.set(block.id, block);
+  const changes: { id: string; html: string }[] = [];
   let applied = 0;
   let unplaced = 0;
   for (const [id, edits] of groups) {
@@ -107,11 +108,13 @@ export function applyGrammarFixes(context: GrammarCheckContext): void {
       unplaced += edits.length;
       continue;
     }
-    // Placed edits only: a block none of whose edits still fit is left as the user has it.
-    if (edited.placed > 0) context.editor.setBlockHTML(block.id, edited.text);
+    // A block none of whose edits still fit is left as the user has it.
+    if (edited.placed > 0) changes.push({ id: block.id, html: edited.text });
     applied += edited.placed;
     unplaced += edits.length - edited.placed;
   }
+  // One commit for the whole apply: one save, and one undo step takes it back.
+  context.editor.setBlocksHTML(changes);
   hidePanel(GRAMMAR_PANEL_ID);
   forgetSuggestions(context);
   context.showToast(appliedFixesMessage(applied, unplaced));

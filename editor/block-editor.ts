@@ -51,6 +51,8 @@ export interface BlockEditorHandle {
   replaceBlock(id: string, block: Block): void;
   replaceBlocks(firstId: string, lastId: string, blocks: readonly Block[]): void;
   setBlockHTML(id: string, html: string): void;
+  /** `setBlockHTML` for each entry, with one commit for them all (one save, one undo step). */
+  setBlocksHTML(changes: readonly { id: string; html: string }[]): void;
   /** "bold", "italic", or anything else for inline code. */
   applyInline(kind: string): void;
   /** A colour #rrggbb. */
@@ -217,6 +219,16 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     // The caret is gone with the old widgets, but the editor keeps the input focus,
     // so the Ctrl keys go on adding blocks.
     if (hadFocus) list.focus({ preventScroll: true });
+  };
+  /** Writes the rich text of a text, callout or quote block, or a heading's text; whether it did. */
+  const writeBlockHTML = (block: Block | undefined, html: unknown): boolean => {
+    if (!block) return false;
+    const text = typeof html === 'string' ? html : String(html ?? '');
+    if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = sanitizeRichText(text);
+    else if (block.type === 'heading') block.text = text;
+    else return false;
+    touch(block);
+    return true;
   };
   const commit = (): void => {
     if (destroyed) return;
@@ -480,14 +492,17 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       replaceRun(Math.min(first, last), Math.max(first, last), Array.isArray(incoming) ? incoming : []);
     },
     setBlockHTML: (id, html) => {
-      const block = blockById(id);
-      if (destroyed || !block) return;
-      const text = typeof html === 'string' ? html : String(html ?? '');
-      if (block.type === 'text' || block.type === 'callout' || block.type === 'quote') block.html = sanitizeRichText(text);
-      else if (block.type === 'heading') block.text = text;
-      else return;
-      touch(block);
-      commit();
+      if (!destroyed && writeBlockHTML(blockById(id), html)) commit();
+    },
+    setBlocksHTML: (changes) => {
+      if (destroyed || !Array.isArray(changes)) return;
+      const byId = new Map<string, Block>();
+      for (const block of blocks) if (!byId.has(block.id)) byId.set(block.id, block);
+      let changed = false;
+      for (const change of changes) {
+        if (change && typeof change === 'object' && writeBlockHTML(byId.get(change.id), change.html)) changed = true;
+      }
+      if (changed) commit();
     },
     applyInline: (kind) => applyInline(access, kind),
     applyColor,

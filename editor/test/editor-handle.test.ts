@@ -228,6 +228,36 @@ test.describe('block list operations', () => {
     expect(await notificationCount(page)).toBe(3);
   });
 
+  test('setBlocksHTML writes every block it can with one commit: one notification, one undo step', async ({ openHarness, page }) => {
+    await openEditor(openHarness, page, docOf({ id: 'b1', type: 'text', html: 'a' }, { id: 'b2', type: 'heading', level: 2, text: 'h' }, { id: 'b3', type: 'code', code: 'c' }, { id: 'b4', type: 'quote', html: 'q' }));
+    const result = await page.evaluate(() => {
+      const editor = (globalThis as any).editor;
+      editor.setBlocksHTML([{ id: 'zz', html: 'x' }, { id: 'b3', html: 'ignored' }, null]);
+      const untouched = (globalThis as any).notifications.length;
+      editor.setBlocksHTML([{ id: 'b1', html: '<b onclick="x()">A</b>' }, { id: 'b2', html: 'H <i>' }, { id: 'zz', html: 'x' }, { id: 'b4', html: 'Q' }, { id: 'b3', html: 'ignored' }]);
+      const notified = (globalThis as any).notifications.length;
+      const after = editor.getBlocks().map((b: Block) => ({ ...b }));
+      editor.undo();
+      return { untouched, notified, after, undone: editor.getBlocks() };
+    });
+    expect(result.untouched).toBe(0);
+    expect(result.notified).toBe(1);
+    expect(result.after).toEqual([
+      { id: 'b1', type: 'text', html: '<b>A</b>' },
+      { id: 'b2', type: 'heading', level: 2, text: 'H <i>' },
+      { id: 'b3', type: 'code', code: 'c' },
+      { id: 'b4', type: 'quote', html: 'Q' },
+    ]);
+    expect(result.undone).toEqual([
+      { id: 'b1', type: 'text', html: 'a' },
+      { id: 'b2', type: 'heading', level: 2, text: 'h' },
+      { id: 'b3', type: 'code', code: 'c' },
+      { id: 'b4', type: 'quote', html: 'q' },
+    ]);
+    expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4']);
+    await expect(page.locator('.edit-list > .block[data-id="b4"] [contenteditable="true"]')).toHaveText('q');
+  });
+
   test('insertBlocksAfter a deleted focused block appends at the end', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b1', type: 'divider' }, { id: 'b2', type: 'table', rows: [['a']] }, { id: 'b3', type: 'divider' }));
     const widget = page.locator('.edit-list > .block[data-id="b2"]');
