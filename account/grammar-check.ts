@@ -3,7 +3,7 @@
 import type { Block } from '../core';
 import type { BlockEditorHandle } from '../editor';
 import { placeEditsInRichText, placeEditsInText, type GrammarEdit } from './grammar-edits';
-import { suggestionRow, type SuggestionRow } from './grammar-rows';
+import { clearRows, showRows, type SuggestionRow } from './grammar-rows';
 import { appliedFixesMessage, grammarRequestBlocks, readSuggestions, suggestionsStatus, type GrammarResult } from './grammar-suggestions';
 import { AI_PANEL_ID, GRAMMAR_PANEL_ID, failureText, hidePanel, togglePanel, type PostAuthorized } from './side-panels';
 
@@ -27,7 +27,7 @@ export interface GrammarCheckContext {
 function forgetSuggestions(context: GrammarCheckContext): void {
   context.suggestions = [];
   context.rows = [];
-  context.panel.list.replaceChildren();
+  clearRows(context.panel.list);
   context.panel.apply.hidden = true;
 }
 
@@ -50,17 +50,12 @@ export async function runGrammarCheck(context: GrammarCheckContext): Promise<voi
     }
     panel.status.textContent = suggestionsStatus(count);
     const rows: SuggestionRow[] = [];
-    const fragment = document.createDocumentFragment();
     suggestions.forEach((result, resultIndex) =>
-      result.edits.forEach((edit, editIndex) => {
-        const row = suggestionRow(edit, resultIndex, editIndex);
-        rows.push(row);
-        fragment.append(row.element);
-      }),
+      result.edits.forEach((edit, editIndex) => rows.push({ edit, resultIndex, editIndex, ticked: true })),
     );
-    panel.list.append(fragment);
     context.suggestions = suggestions;
     context.rows = rows;
+    showRows(panel.list, rows);
     panel.apply.hidden = false;
   } catch (error) {
     panel.status.textContent = failureText(error) || 'Check failed.';
@@ -73,7 +68,7 @@ export async function runGrammarCheck(context: GrammarCheckContext): Promise<voi
 function tickedGroups(context: GrammarCheckContext): Map<unknown, GrammarEdit[]> {
   const groups = new Map<unknown, GrammarEdit[]>();
   for (const row of context.rows) {
-    if (!row.tick.checked) continue;
+    if (!row.ticked) continue;
     const result = context.suggestions[row.resultIndex];
     const edit = result?.edits[row.editIndex];
     if (!edit) continue;
