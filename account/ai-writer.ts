@@ -3,9 +3,11 @@
 import { blocksToMarkdown } from '../core';
 import type { BlockEditorHandle } from '../editor';
 import { cleanGeneratedBlocks } from './generated-blocks';
+import { postAuthorized } from './post-authorized';
+import { AI_GENERATE_PATH, aiGenerateRequest, type AiGenerateRequest } from './requests';
 import { AI_PANEL_ID, GRAMMAR_PANEL_ID, failureText, hidePanel, keepSelectionOnPress, togglePanel, type PostAuthorized } from './side-panels';
 
-export type AiOperation = 'generate' | 'continue' | 'summarize' | 'improve';
+export type AiOperation = AiGenerateRequest['op'];
 
 const BUSY_TEXT: Readonly<Record<AiOperation, string>> = {
   generate: 'Writing…',
@@ -29,10 +31,11 @@ export interface AiWriterContext {
 
 const plural = (count: number, word: string): string => `${count} ${word}${count === 1 ? '' : 's'}`;
 
-function requestBody(editor: BlockEditorHandle, op: AiOperation, prompt: string, selection: string): Record<string, unknown> {
-  if (op === 'generate') return { op, prompt };
-  if (op === 'improve') return { op, selection };
-  return { op, context: blocksToMarkdown(editor.getBlocks()) };
+/** The request's text: the prompt, the selection, or the whole block list as Markdown (without the title). */
+function requestText(editor: BlockEditorHandle, op: AiOperation, prompt: string, selection: string): string {
+  if (op === 'generate') return prompt;
+  if (op === 'improve') return selection;
+  return blocksToMarkdown(editor.getBlocks());
 }
 
 function replyBlocks(reply: unknown): unknown {
@@ -55,7 +58,8 @@ export async function runAiOperation(context: AiWriterContext, op: AiOperation):
   for (const button of panel.buttons) button.disabled = true;
   setStatus(BUSY_TEXT[op]);
   try {
-    const reply = await context.postAuthorized('/api/ai/generate', requestBody(editor, op, prompt, selection));
+    const body = aiGenerateRequest(op, requestText(editor, op, prompt, selection));
+    const reply = await context.postAuthorized(AI_GENERATE_PATH, body);
     const blocks = cleanGeneratedBlocks(replyBlocks(reply));
     if (blocks.length === 0) {
       setStatus('Nothing was generated — try rephrasing.');
@@ -76,7 +80,7 @@ function button(id: string): HTMLButtonElement | null {
 }
 
 /** Connects the AI button of the top bar and the panel's controls; does nothing without them. */
-export function wireAiWriter(editor: BlockEditorHandle, postAuthorized: PostAuthorized): void {
+export function wireAiWriter(editor: BlockEditorHandle, post: PostAuthorized = postAuthorized): void {
   const prompt = document.getElementById('aiPrompt');
   const status = document.getElementById('aiStatus');
   const toggle = button('btnAi');
@@ -90,7 +94,7 @@ export function wireAiWriter(editor: BlockEditorHandle, postAuthorized: PostAuth
   if (!(prompt instanceof HTMLTextAreaElement) || !status || !toggle || !close || operations.some(([, b]) => !b)) return;
   const context: AiWriterContext = {
     editor,
-    postAuthorized,
+    postAuthorized: post,
     panel: { prompt, status, buttons: [...operations.map(([, b]) => b!), close] },
   };
   toggle.addEventListener('click', () => {

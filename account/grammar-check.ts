@@ -2,9 +2,12 @@
 // apply the ticked ones in place.
 import type { Block } from '../core';
 import type { BlockEditorHandle } from '../editor';
+import { showToast } from '../shell';
 import { placeEditsInRichText, placeEditsInText, type GrammarEdit } from './grammar-edits';
 import { clearRows, showRows, type SuggestionRow } from './grammar-rows';
 import { appliedFixesMessage, grammarRequestBlocks, readSuggestions, suggestionsStatus, type GrammarResult } from './grammar-suggestions';
+import { postAuthorized } from './post-authorized';
+import { GRAMMAR_PATH, grammarRequest } from './requests';
 import { AI_PANEL_ID, GRAMMAR_PANEL_ID, failureText, hidePanel, togglePanel, type PostAuthorized } from './side-panels';
 
 export interface GrammarPanel {
@@ -42,7 +45,7 @@ export async function runGrammarCheck(context: GrammarCheckContext): Promise<voi
   panel.check.disabled = true;
   panel.status.textContent = 'Checking…';
   try {
-    const suggestions = readSuggestions(await context.postAuthorized('/api/ai/grammar', { blocks }));
+    const suggestions = readSuggestions(await context.postAuthorized(GRAMMAR_PATH, grammarRequest(blocks)));
     const count = suggestions.reduce((sum, result) => sum + result.edits.length, 0);
     if (count === 0) {
       panel.status.textContent = 'No issues found ✓';
@@ -123,8 +126,8 @@ function element<T extends HTMLElement>(id: string, type: new () => T): T | null
 /** Connects the grammar button of the top bar and the panel's controls; does nothing without them. */
 export function wireGrammarCheck(
   editor: BlockEditorHandle,
-  postAuthorized: PostAuthorized,
-  showToast: (message: string) => void,
+  post: PostAuthorized = postAuthorized,
+  toast: (message: string) => void = showToast,
 ): void {
   const toggle = element('btnGrammar', HTMLButtonElement);
   const close = element('grClose', HTMLButtonElement);
@@ -133,7 +136,7 @@ export function wireGrammarCheck(
   const status = element('grStatus', HTMLElement);
   const list = element('grList', HTMLElement);
   if (!toggle || !close || !check || !apply || !status || !list) return;
-  const context: GrammarCheckContext = { editor, postAuthorized, showToast, panel: { check, status, list, apply }, suggestions: [], rows: [] };
+  const context: GrammarCheckContext = { editor, postAuthorized: post, showToast: toast, panel: { check, status, list, apply }, suggestions: [], rows: [] };
   toggle.addEventListener('click', () => togglePanel(GRAMMAR_PANEL_ID, AI_PANEL_ID));
   close.addEventListener('click', () => hidePanel(GRAMMAR_PANEL_ID));
   check.addEventListener('click', () => void runGrammarCheck(context));

@@ -38,4 +38,4 @@ export function failureText(error: unknown): string {
 }
 
 /** An authenticated POST: the reply object, or a rejection whose message is meant for the user. */
-export type PostAuthorized = (path: string, body: Record<string, unknown>) => Promise<unknown>;
+export type PostAuthorized = (path: string, body: object) => Promise<unknown>;
