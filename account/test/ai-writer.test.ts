@@ -11,7 +11,7 @@ import { newAccount, shownBlocks, signedInPage } from './writing-support';
 const status = (page: Page) => page.locator('#aiStatus');
 const modelBlocks = (blocks: unknown[]) => ({ content: JSON.stringify({ blocks }) });
 const paragraph = (text: string) => ({ type: 'text', html: text });
-const generateRequests = (server: RunningServer) => server.log().split('\n').filter((line) => line.includes('/api/ai/generate')).length;
+const generateRequests = (server: RunningServer) => server.log().split('\n').filter((line) => line.includes('POST /api/ai/generate')).length;
 
 /** Selects the whole text of a block's editable region with the mouse and keyboard. */
 async function selectTextOf(page: Page, id: string): Promise<void> {
@@ -50,12 +50,14 @@ test.describe('against the real server with a model', () => {
     await expect(status(page)).toHaveText('Writing…');
     expect(await buttons()).toEqual([true, true, true, true, true]);
     await expect(page.locator('#btnAi')).toBeEnabled();
+    // The user works on meanwhile: the blocks go after the block worked in when the reply arrives.
+    await page.locator('.edit-list > .block[data-id="b1"] [contenteditable]:not([contenteditable="false"])').click();
     await expect(status(page)).toHaveText('Inserted 3 blocks.');
     expect(await buttons()).toEqual([false, false, false, false, false]);
     expect(model.requests.at(-1)!.body.messages.at(-1).content).toBe('A survey plan');
     await expect(page.locator('#aiPrompt')).toHaveValue('  A survey plan  ');
     let shown = (await shownBlocks(page)).map((b) => b.text);
-    expect(shown.slice(0, 5)).toEqual(['Gravity Data Principles', expect.stringContaining('A plain overview'), 'Survey plan', 'First step.', 'Second step.']);
+    expect(shown.slice(0, 5)).toEqual(['Gravity Data Principles', 'Survey plan', 'First step.', 'Second step.', expect.stringContaining('A plain overview')]);
 
     // Continue and Summarize: the block list as Markdown, without the title, and no prompt.
     for (const [op, label, count] of [['continue', 'aiContinue', 2], ['summarize', 'aiSummarize', 1]] as const) {
