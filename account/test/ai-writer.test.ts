@@ -8,6 +8,9 @@ import { runCli, startServer, type RunningServer } from '../../tests/server/supp
 import { startFakeModel, type FakeModel } from '../../tests/server/support/fake-model';
 import { newAccount, shownBlocks, signedInPage } from './writing-support';
 
+// Each case signs in to a real server: seconds of password hashing on a loaded machine.
+test.describe.configure({ timeout: 180_000 });
+
 const status = (page: Page) => page.locator('#aiStatus');
 const modelBlocks = (blocks: unknown[]) => ({ content: JSON.stringify({ blocks }) });
 const paragraph = (text: string) => ({ type: 'text', html: text });
@@ -35,8 +38,7 @@ test.describe('against the real server with a model', () => {
   });
 
   test('each operation sends its text and inserts the reply after the focused block', async ({ page, pageServer }) => {
-    test.setTimeout(90_000);
-    await signedInPage(page, pageServer, server.url, await newAccount(server.database));
+      await signedInPage(page, pageServer, server.url, await newAccount(server.database));
     await page.locator('#btnAi').click();
     await expect(page.locator('#aiPanel')).toBeVisible();
     await expect(page.locator('#aiPrompt')).toBeFocused();
@@ -156,7 +158,6 @@ test('with no model configured, Generate shows the server\'s error and Summarize
 });
 
 test('replies no real server sends: not JSON, blocks of the wrong type, hostile and colliding blocks, huge', async ({ page, pageServer }) => {
-  test.setTimeout(120_000);
   const hostile = '<img src=x onerror="globalThis.ran=1">Hi<script>globalThis.ran=2</script><b onclick="globalThis.ran=3">bold</b>';
   const replies: CraftedAnswer[] = [
     { status: 200, body: 'this is not JSON' },

@@ -8,6 +8,9 @@ import { storedDocument } from '../../tests/support/stored-document';
 import { runCli, startServer, type RunningServer } from '../../tests/server/support/account-server';
 import { newAccount, seedDocument, signedInPage } from './writing-support';
 
+// Each case signs in to a real server: seconds of password hashing on a loaded machine.
+test.describe.configure({ timeout: 180_000 });
+
 const status = (page: Page) => page.locator('#grStatus');
 const rows = (page: Page) => page.locator('#grList .gr-row');
 const toast = (page: Page) => page.locator('#toast');
@@ -47,8 +50,7 @@ test.describe('against the real server', () => {
   });
 
   test('checks the document, one row unticked, the rest applied in place inside formatted text', async ({ page, pageServer }) => {
-    test.setTimeout(90_000);
-    await seedDocument(page, typoSample());
+      await seedDocument(page, typoSample());
     await signedInPage(page, pageServer, server.url, await newAccount(server.database));
     await page.locator('#btnGrammar').click();
     await expect(page.locator('#grPanel')).toBeVisible();
@@ -123,8 +125,7 @@ test.describe('against the real server', () => {
   });
 
   test('edits meet the document as it is at apply time; the toast counts only the fixes placed', async ({ page, pageServer }) => {
-    test.setTimeout(90_000);
-    await seedDocument(page, typoSample());
+      await seedDocument(page, typoSample());
     await signedInPage(page, pageServer, server.url, await newAccount(server.database));
     await page.locator('#btnGrammar').click();
     await page.locator('#grCheck').click();
@@ -196,7 +197,6 @@ test.describe('against the real server', () => {
 });
 
 test('replies no real server sends: not JSON, members of the wrong type, bad edits, failures, huge', async ({ page, pageServer }) => {
-  test.setTimeout(180_000);
   const blocks = Array.from({ length: 2_000 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `Line ${i}: <b>teh</b> cat and teh dog, teh end teh stop teh.` }));
   const huge = { results: blocks.map((b) => ({ id: b.id, edits: Array.from({ length: 5 }, () => ({ find: 'teh', replace: 'the', category: 'spelling' })) })) };
   // Ten thousand edits per request body here; the same rows path carries the 100,000 of the benchmark.

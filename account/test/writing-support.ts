@@ -24,7 +24,8 @@ export async function signedInPage(page: Page, pageServer: PageServer, origin: s
   await installTestBridge(page);
   await openApp(page, pageServer, [origin]);
   await signInThroughDialog(page, email, password, origin);
-  await expect(page.locator('#btnAi')).toBeVisible();
+  // Password hashing is slow on purpose, and slower still on a busy machine.
+  await expect(page.locator('#btnAi')).toBeVisible({ timeout: 60_000 });
 }
 
 /** A fresh account on the real server's database. */
