@@ -20,6 +20,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { generatedDocument } from './generated-document.mjs';
+import { bundleOptions } from '../scripts/page-build-options.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const RUNS = Number(process.env.BENCH_RUNS) > 0 ? Number(process.env.BENCH_RUNS) : 3;
@@ -32,9 +33,7 @@ const entry = `
   import { locateEdits } from './account/grammar-edits';
   globalThis.bench = { BlockEditor, wireAiWriter, wireGrammarCheck, grammarRequestBlocks, readSuggestions, locateEdits };
 `;
-const script = (
-  await esbuild.build({ stdin: { contents: entry, resolveDir: root, loader: 'ts' }, bundle: true, write: false, format: 'iife', target: 'es2022', logLevel: 'error' })
-).outputFiles[0].text;
+const script = (await esbuild.build({ ...bundleOptions, stdin: { contents: entry, resolveDir: root, loader: 'ts' }, logLevel: 'error' })).outputFiles[0].text;
 const styles = readdirSync(join(root, 'page/styles'))
   .filter((name) => name.endsWith('.css'))
   .sort()

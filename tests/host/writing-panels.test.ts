@@ -47,6 +47,8 @@ async function until<T>(read: () => Promise<T>, done: (value: T) => boolean, wha
 }
 
 const text = (selector: string) => host.execute<string>('return document.querySelector(arguments[0])?.textContent ?? ""', selector);
+// The window's picture follows the page a frame or two behind.
+const painted = () => host.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)))');
 const shown = (selector: string) => host.execute<boolean>('const e = document.querySelector(arguments[0]); return !!e && e.offsetParent !== null', selector);
 
 test('a signed-in user checks and fixes spelling, then has the AI writer add blocks', async () => {
@@ -69,6 +71,7 @@ test('a signed-in user checks and fixes spelling, then has the AI writer add blo
   const status = await until(() => text('#grStatus'), (s) => s.endsWith('untick any to skip, then apply.'), 'grammar status');
   expect(status).toBe('1 suggestion — untick any to skip, then apply.');
   expect(await text('#grList .gr-change')).toBe('recieve → receive');
+  await painted();
   writeFileSync(test.info().outputPath('grammar-panel.png'), await host.screenshot());
   await host.click('#grApply');
   expect(await until(() => text('#toast'), (t) => t !== '', 'toast')).toBe('Applied 1 fix.');
@@ -86,5 +89,6 @@ test('a signed-in user checks and fixes spelling, then has the AI writer add blo
   expect(order[0]).toContain('We receive it');
   expect(order[1]).toContain('Field checklist');
   expect(order[2]).toContain('Check the tide table first.');
+  await painted();
   writeFileSync(test.info().outputPath('ai-panel.png'), await host.screenshot());
 });
