@@ -231,12 +231,12 @@ test.describe('block list operations', () => {
   test('setBlocksHTML writes every block it can with one commit: one notification, one undo step', async ({ openHarness, page }) => {
     await openEditor(openHarness, page, docOf({ id: 'b1', type: 'text', html: 'a' }, { id: 'b2', type: 'heading', level: 2, text: 'h' }, { id: 'b3', type: 'code', code: 'c' }, { id: 'b4', type: 'quote', html: 'q' }));
     const result = await page.evaluate(() => {
-      const editor = (globalThis as any).editor;
-      editor.setBlocksHTML([{ id: 'zz', html: 'x' }, { id: 'b3', html: 'ignored' }, null]);
-      const untouched = (globalThis as any).notifications.length;
+      const editor = globalThis.editor;
+      editor.setBlocksHTML([{ id: 'zz', html: 'x' }, { id: 'b3', html: 'ignored' }, null as never]);
+      const untouched = globalThis.notifications.length;
       editor.setBlocksHTML([{ id: 'b1', html: '<b onclick="x()">A</b>' }, { id: 'b2', html: 'H <i>' }, { id: 'zz', html: 'x' }, { id: 'b4', html: 'Q' }, { id: 'b3', html: 'ignored' }]);
-      const notified = (globalThis as any).notifications.length;
-      const after = editor.getBlocks().map((b: Block) => ({ ...b }));
+      const notified = globalThis.notifications.length;
+      const after = editor.getBlocks().map((b) => ({ ...b }));
       editor.undo();
       return { untouched, notified, after, undone: editor.getBlocks() };
     });
