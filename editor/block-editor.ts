@@ -10,6 +10,7 @@ import { handleDrop } from './drop';
 import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
+import { installHoverChrome } from './hover-chrome';
 import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type HistoryLimits, type HistoryState } from './history';
 import { isEmptyTextBlock } from './empty-text-block';
 import { applyInline, createColorCommand } from './formatting';
@@ -134,6 +135,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   viewer.hidden = true;
   const pickers = createPickers();
   container.append(list, viewer, pickers.color, pickers.columnImage, pickers.imageKey);
+  const hover = installHoverChrome(list);
 
   const indexOf = (id: string): number => blocks.findIndex((block) => block.id === id);
   const blockById = (id: string | null): Block | undefined => (id === null ? undefined : blocks.find((block) => block.id === id));
@@ -219,6 +221,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     // The caret is gone with the old widgets, but the editor keeps the input focus,
     // so the Ctrl keys go on adding blocks.
     if (hadFocus) list.focus({ preventScroll: true });
+    hover.refresh();
   };
   /** Writes the rich text of a text, callout or quote block, or a heading's text; whether it did. */
   const writeBlockHTML = (block: Block | undefined, html: unknown): boolean => {
@@ -534,6 +537,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       removeDrag();
       removeTracking();
       removeNavigation();
+      hover.destroy();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
       deferred.destroy();

@@ -1,10 +1,11 @@
 // The block chrome with the real mouse: it keeps to its gutters, the handle of a
-// one-line heading can be dragged, and the caret goes somewhere sensible after the
-// buttons that rebuild a block.
+// one-line heading can be dragged, the list scrolls near its edges while dragging,
+// the chrome follows the pointer after a rebuild, and the caret goes somewhere
+// sensible after the buttons that rebuild a block.
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, dragBlockHandle, openEditor } from '../../tests/support/editor-page';
+import { blocksOf, dragBlockHandle, openEditor, openEditorAtClock } from '../../tests/support/editor-page';
 
 const widget = (page: Page, id: string) => page.locator(`.edit-list > .block[data-id="${id}"]`);
 /** Block id and position of the focused region among its widget's regions. */
@@ -79,6 +80,88 @@ test.describe('gutters', () => {
     await expect.poll(async () => (await blocksOf(page)).map((b) => b.id)).toEqual(['b3', 'b1', 'b2']);
     expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBeNull();
   });
+});
+
+test('dragging a block near the bottom edge scrolls the list a step a frame, and the block lands further down', async ({ page, openHarness }) => {
+  test.slow();
+  await page.setViewportSize({ width: 1000, height: 500 });
+  const many = Array.from({ length: 40 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `block ${i + 1}` }));
+  // Frames come only from the paused clock, so each step is counted, however busy the machine.
+  await openEditorAtClock(openHarness, page, { title: 'Drag', blocks: many as Block[] });
+  const list = (await page.locator('.edit-list').boundingBox())!;
+  const scrollTop = () => page.locator('.edit-list').evaluate((node) => node.scrollTop);
+  // 30 px above the bottom edge: 18 px into the 48 px band, a step of ceil(20 * 18 / 48) = 8 px.
+  // (Outside the thin band where the engine's own drag autoscroll could move the list too.)
+  await dragBlockHandle(page, 'b1', { x: list.x + list.width / 2, y: list.y + list.height - 30 });
+  expect(await scrollTop()).toBe(0);
+  for (const frames of [1, 2, 5]) {
+    const before = await scrollTop();
+    await page.clock.runFor(16 * frames);
+    expect(await scrollTop()).toBe(before + 8 * frames);
+  }
+  await page.clock.runFor(16 * 100);
+  expect(await scrollTop()).toBe(8 * 108);
+  await page.mouse.up();
+  const ids = (await blocksOf(page)).map((b) => b.id);
+  // The dragged block sits just above the pointer in the scrolled list, far below where it started.
+  expect(ids.indexOf('b1')).toBeGreaterThan(12);
+  expect([...ids].sort()).toEqual(many.map((b) => b.id).sort());
+});
+
+test.describe('the chrome after a rebuild under a still pointer', () => {
+  const doc: Partial<Block>[] = [
+    { id: 'a', type: 'text', html: 'first' },
+    { id: 'g', type: 'table', rows: [['A', 'B'], ['1', '2'], ['3', '4']] },
+    { id: 'c', type: 'heading', level: 3, text: 'third' },
+    { id: 'd', type: 'text', html: 'fourth' },
+  ];
+  /** Blocks marked hovered, blocks whose delete button shows, and the block whose box holds the point. */
+  const chromeAt = (page: Page, at: { x: number; y: number }) =>
+    page.evaluate(({ x, y }) => {
+      const widgets = [...document.querySelectorAll<HTMLElement>('.edit-list > .block')];
+      const id = (w: HTMLElement) => w.dataset.id!;
+      return {
+        hovered: widgets.filter((w) => w.classList.contains('hovered')).map(id),
+        chrome: widgets.filter((w) => getComputedStyle(w.querySelector(':scope > .del')!).visibility === 'visible').map(id),
+        under: widgets.filter((w) => {
+          const box = w.getBoundingClientRect();
+          return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        }).map(id),
+      };
+    }, at);
+  const pointAt = async (page: Page, selector: string) => {
+    const box = (await page.locator(selector).boundingBox())!;
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.mouse.move(at.x, at.y);
+    return at;
+  };
+  // [what rebuilds the list, where the pointer rests, what it does]
+  // (After a drop the test browser reports the pointer where the drag began, not where
+  // it ended, so the drop is left to the real host's test.)
+  const cases: [string, string, (page: Page) => Promise<unknown>][] = [
+    ['the delete button', '[data-id="a"] > .del', (page) => page.mouse.down().then(() => page.mouse.up())],
+    ['undo of a deletion', '[data-id="g"] .cell-text >> nth=3', async (page) => {
+      await page.evaluate(() => globalThis.editor.replaceBlocks('a', 'a', []));
+      await page.keyboard.press('Control+z');
+    }],
+    ['"+ Row" growing the table under the pointer', '[data-id="g"] button:text("+ Row")', (page) => page.mouse.down().then(() => page.mouse.up())],
+    ['a change made by the handle', '[data-id="d"] .ed-text', (page) => page.evaluate(() => globalThis.editor.replaceBlocks('a', 'g', []))],
+  ];
+  for (const [name, rest, act] of cases) {
+    test(`after ${name}`, async ({ page, openHarness }) => {
+      test.slow();
+      await open(page, openHarness, doc);
+      await page.locator('[data-id="d"] .ed-text').click();
+      const at = await pointAt(page, rest);
+      const before = await chromeAt(page, at);
+      expect(before.hovered).toEqual(before.under);
+      expect(before.under).toHaveLength(1);
+      await act(page);
+      const after = await chromeAt(page, at);
+      expect(after.hovered).toEqual(after.under);
+      expect(after.chrome).toEqual(after.under);
+    });
+  }
 });
 
 test.describe('the caret after a rebuild', () => {
