@@ -245,6 +245,29 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     return Object.values(found as Record<string, string>)[0];
   };
 
+  // Blocks skip layout and paint until a frame finds them in view (content-visibility),
+  // and a rebuilt list starts over. Before that frame a hit test at an element's centre
+  // meets its block, and the driver calls the element not interactable: a user could not
+  // click there either, since nothing is drawn yet. So wait for the frame that draws it.
+  const untilHittable = (selector: string) =>
+    session.executeAsync(
+      `const [selector, done] = arguments;
+       const until = Date.now() + 10000;
+       const check = () => {
+         const node = document.querySelector(selector);
+         if (!node) return done(false);
+         node.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+         const box = node.getBoundingClientRect();
+         // Nothing to hit (a hidden file input): the driver decides.
+         if (box.width === 0 && box.height === 0) return done(true);
+         const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+         if ((hit && node.contains(hit)) || Date.now() > until) return done(true);
+         requestAnimationFrame(check);
+       };
+       check();`,
+      selector,
+    );
+
   const session: HostSession = {
     root,
     dataHome,
@@ -286,10 +309,14 @@ export async function startHost(options: HostOptions = {}): Promise<HostSession>
     setWindowRect: (rect) => call('POST', '/window/rect', rect),
     screenshot: async () => Buffer.from(await call('GET', '/screenshot'), 'base64'),
     click: async (selector) => {
-      await call('POST', `/element/${await findElement(selector)}/click`, {});
+      const element = await findElement(selector);
+      await untilHittable(selector);
+      await call('POST', `/element/${element}/click`, {});
     },
     typeInto: async (selector, text) => {
-      await call('POST', `/element/${await findElement(selector)}/value`, { text });
+      const element = await findElement(selector);
+      await untilHittable(selector);
+      await call('POST', `/element/${element}/value`, { text });
     },
     alertText: () => call('GET', '/alert/text'),
     acceptAlert: async (text) => {
