@@ -1,5 +1,6 @@
 // The document core's public surface.
 export * from './model';
+export { DEFAULT_CALLOUT_COLOR, DEFAULT_COLUMN_COUNT, DEFAULT_HEADING_COLOR, columnCountOf, headingColorOf, headingLevelOf } from './fields';
 export { escapeHtml, escapeAttribute } from './escape';
 export { sanitizeRichText, richTextElements } from './sanitize';
 export { inlineMarkdownToHtml } from './inline-markdown';

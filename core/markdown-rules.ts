@@ -1,5 +1,6 @@
 // The Markdown block forms the reader knows, one small rule each, in reading order.
 import { inlineMarkdownToHtml } from './inline-markdown';
+import { DEFAULT_CALLOUT_COLOR } from './fields';
 import type { Block } from './model';
 import {
   appendBlock,
@@ -16,7 +17,6 @@ import {
 import { listRules } from './markdown-reader-lists';
 
 const FENCE = '```';
-const DEFAULT_ADMONITION_COLOR = '#f59e0b';
 
 /** Callout kind (lower case) to colour; every colour maps back to a kind of the same colour when written. */
 export const admonitionColors: ReadonlyMap<string, string> = new Map(
@@ -139,7 +139,7 @@ const readQuoteOrCallout: BlockRule = (reader, at) => {
     // The text after the marker, when there is any, is the body's first line.
     let html = inlineLines(lines, 1);
     if (marker[2] !== '') html = lines.length > 1 ? `${toHtml(marker[2])}<br>${html}` : toHtml(marker[2]);
-    appendBlock(reader, { id: '', type: 'callout', html, color: admonitionColors.get(kind) ?? DEFAULT_ADMONITION_COLOR });
+    appendBlock(reader, { id: '', type: 'callout', html, color: admonitionColors.get(kind) ?? DEFAULT_CALLOUT_COLOR });
   } else {
     appendBlock(reader, { id: '', type: 'quote', html: inlineLines(lines) });
   }

@@ -2,6 +2,7 @@
 // Aligned images and columns use the two HTML forms the reader recognises.
 import type { Block, ColumnCell } from './model';
 import { calloutColor, isSet } from './model';
+import { columnCountOf, headingLevelOf, isRecord, listOf, numberOr, textOf, textOr } from './fields';
 import { escapeAttribute } from './escape';
 import { richTextToMarkdown } from './rich-text';
 import { FRONT_MATTER_LAST_LINE, frontMatterFor, readFrontMatter } from './markdown-front-matter';
@@ -16,15 +17,8 @@ type PieceWriter = (block: Block, before: Before) => string;
 
 const FENCE = '```';
 
-// Wrong-typed fields from loaded files write as their unset default, read the
-// same way as the renderer reads them.
-const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
-const textOr = (value: unknown, fallback: string): string => (typeof value === 'string' && value !== '' ? value : fallback);
-const numberOr = (value: unknown, fallback: number): string =>
-  String(typeof value === 'number' && Number.isFinite(value) && value !== 0 ? value : fallback);
-// Array.from so that holes in a sparse array read as unset entries.
-const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? Array.from(value) : []);
-const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === 'object' && value !== null;
+// Wrong-typed fields from loaded files write as their unset default, read by the
+// same field readers as the renderer's (fields.ts).
 
 const markdownOf = (html: unknown): string => richTextToMarkdown(textOf(html));
 
@@ -35,16 +29,11 @@ const quoted = (markdown: string): string =>
     .map((line) => `> ${line}`)
     .join('\n');
 
-function headingLevel(level: unknown): number {
-  const value = typeof level === 'number' || typeof level === 'string' ? Math.trunc(Number(level)) : NaN;
-  return value >= 1 ? Math.min(value, 3) : 1;
-}
-
 function writeHeading(block: Block): string {
   const text = textOf(block.text);
   const color = block.color;
   const body = isSet(color) && typeof color === 'string' ? `<span style="color:${color}">${text}</span>` : text;
-  return `${'#'.repeat(headingLevel(block.level))} ${body}`;
+  return `${'#'.repeat(headingLevelOf(block.level))} ${body}`;
 }
 
 function writeCallout(block: Block): string {
@@ -185,12 +174,8 @@ function writeColumnCell(entry: unknown): string {
   return `<div style="text-align:${textOr(cell.align, 'left')}">\n${textOf(cell.html)}\n</div>`;
 }
 
-// A column count is a positive whole number; anything else is the default two.
-const columnCount = (value: unknown): number =>
-  typeof value === 'number' && Number.isInteger(value) && value > 0 ? value : 2;
-
 function writeColumns(block: Block): string {
-  const count = columnCount(block.count);
+  const count = columnCountOf(block.count);
   const cells = listOf(block.cells).slice(0, count).map(writeColumnCell).join('\n');
   return `<div style="display:grid;grid-template-columns:repeat(${count},1fr);gap:18px">\n${cells}\n</div>`;
 }

@@ -1,6 +1,7 @@
 // The block document model: plain records in exactly the project-file shape.
 // Fields may be missing or of the wrong type in loaded documents; readers of a
 // block apply the defaults, never assume the declared type.
+import { DEFAULT_CALLOUT_COLOR } from './fields';
 
 export type Align = 'left' | 'center' | 'right';
 
@@ -120,8 +121,6 @@ const calloutVariantColors: ReadonlyMap<string, string> = new Map([
   ['good', '#7ee787'],
   ['warn', '#f78166'],
 ]);
-
-const DEFAULT_CALLOUT_COLOR = '#f59e0b';
 
 /** The effective colour of a callout: its own colour, else its variant's, else amber. */
 export function calloutColor(block: Partial<Block> | null | undefined): string {

@@ -1,12 +1,9 @@
-import type { Block } from '../core';
+import { headingLevelOf, type Block } from '../core';
 import type { BodyWidget, WidgetContext } from './widget-context';
 
 /** "H" + level for headings, otherwise the type in capitals. */
 export function tagText(block: Block): string {
-  if (block.type === 'heading') {
-    const level = block.level === 2 || block.level === 3 ? block.level : 1;
-    return `H${level}`;
-  }
+  if (block.type === 'heading') return `H${headingLevelOf(block.level)}`;
   if (typeof block.type !== 'string' || block.type === '') return 'BLOCK';
   return block.type.toUpperCase();
 }

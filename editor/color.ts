@@ -3,12 +3,6 @@
 import { calloutColor, type Block } from '../core';
 import type { WidgetContext } from './widget-context';
 
-export const DEFAULT_HEADING_COLOR = '#16a34a';
-
-export function headingColor(block: Block): string {
-  return typeof block.color === 'string' && block.color !== '' ? block.color : DEFAULT_HEADING_COLOR;
-}
-
 /** The dot in the block's gutter that opens the editor's shared colour picker. */
 export function colorDot(block: Block, color: string, tooltip: string, ctx: WidgetContext): HTMLElement {
   const dot = document.createElement('span');

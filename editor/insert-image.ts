@@ -1,6 +1,6 @@
 // Image insertion: into the focused columns cell, else as an image block after the
 // focused block. The focus stays where it is.
-import type { Block } from '../core';
+import { columnCountOf, type Block } from '../core';
 import type { EditorAccess } from './editor-access';
 import { MAX_SHOWN_COLUMNS } from './widgets/columns';
 
@@ -21,8 +21,7 @@ export function columnCellOf(node: Node | null, access: EditorAccess): { block: 
  */
 export function putImageInCell(block: Block, index: number, src: string): boolean {
   if (!Array.isArray(block.cells)) block.cells = [];
-  const count = typeof block.count === 'number' && block.count > 0 ? block.count : 2;
-  const limit = Math.min(Math.max(count, block.cells.length), MAX_SHOWN_COLUMNS);
+  const limit = Math.min(Math.max(columnCountOf(block.count), block.cells.length), MAX_SHOWN_COLUMNS);
   if (!Number.isInteger(index) || index < 0 || index >= limit) return false;
   block.cells[index] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
   return true;

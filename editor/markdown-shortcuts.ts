@@ -1,6 +1,6 @@
 // Markdown markers typed into an empty text block and confirmed with Space.
 // The rows are tried in order and the first match wins.
-import type { Block } from '../core';
+import { DEFAULT_HEADING_COLOR, type Block } from '../core';
 
 /** Fields of a block to be created; the id is given when it is inserted. */
 export type NewBlock = Omit<Block, 'id'>;
@@ -24,7 +24,7 @@ const rows: MarkerRow[] = [
   {
     name: 'heading',
     pattern: /^(#{1,3})$/,
-    build: (m) => ({ blocks: [{ type: 'heading', level: m[1].length, color: '#16a34a', text: '' }], focus: 0 }),
+    build: (m) => ({ blocks: [{ type: 'heading', level: m[1].length, color: DEFAULT_HEADING_COLOR, text: '' }], focus: 0 }),
   },
   {
     name: 'bulleted list',

@@ -1,4 +1,4 @@
-import type { Block } from '../core';
+import { DEFAULT_CALLOUT_COLOR, DEFAULT_COLUMN_COUNT, DEFAULT_HEADING_COLOR, headingLevelOf, type Block } from '../core';
 
 export interface AddBlockOptions {
   level?: number;
@@ -7,21 +7,17 @@ export interface AddBlockOptions {
 
 type Fields = Omit<Block, 'id' | 'type'>;
 
-function headingLevel(level: unknown): number {
-  return level === 2 || level === 3 ? level : 1;
-}
-
 const creators: Readonly<Record<string, (options: AddBlockOptions) => Fields>> = {
-  heading: (options) => ({ level: headingLevel(options.level), color: '#16a34a', text: 'New heading' }),
+  heading: (options) => ({ level: headingLevelOf(options.level), color: DEFAULT_HEADING_COLOR, text: 'New heading' }),
   text: () => ({ html: '' }),
-  callout: () => ({ color: '#f59e0b', html: 'New callout' }),
+  callout: () => ({ color: DEFAULT_CALLOUT_COLOR, html: 'New callout' }),
   quote: () => ({ html: 'New quote' }),
   todo: () => ({ items: [{ text: '', done: false }] }),
   code: () => ({ lang: '', code: '' }),
   list: (options) => ({ ordered: options.ordered === true, items: ['item'] }),
   divider: () => ({}),
   table: () => ({ header: true, rows: [['Col 1', 'Col 2'], ['', '']] }),
-  columns: () => ({ count: 2, cells: [{ kind: 'text', html: '' }, { kind: 'text', html: '' }] }),
+  columns: () => ({ count: DEFAULT_COLUMN_COUNT, cells: [{ kind: 'text', html: '' }, { kind: 'text', html: '' }] }),
 };
 
 /** The fields of a new block of `type`, or null for types addBlock does not create (images among them). */

@@ -65,3 +65,31 @@ test('printing in edit mode shows the whole document, blocks far off screen and 
   await page.emulateMedia({ media: 'print' });
   await expect(page.locator('.viewer .doc > p').first()).toHaveText('first, edited after printing');
 });
+
+test('odd heading levels and column counts show the same in the editor, the view and the file', async ({ openHarness, page }) => {
+  // [stored value, level or count shown]
+  const levels: [unknown, number][] = [[2, 2], ['2', 2], [2.7, 2], [7, 3], [0, 1], [-2, 1], ['x', 1], [null, 1]];
+  const counts: [unknown, number][] = [[1, 1], [3, 3], [3.7, 2], ['3', 2], [0, 2], [null, 2]];
+  const blocks = [
+    ...levels.map(([level], i) => ({ id: `h${i}`, type: 'heading', level, text: `h${i}` })),
+    ...counts.map(([count], i) => ({ id: `c${i}`, type: 'columns', count, cells: [1, 2, 3].map((n) => ({ kind: 'text', html: `${n}` })) })),
+  ];
+  await openEditor(openHarness, page, { title: 'odd', blocks: blocks as Block[] });
+  const editorLevels = await page.locator('.edit-list .ed-h').evaluateAll((nodes) => nodes.map((n) => Number(/ed-h(\d)/.exec(n.className)![1])));
+  const tags = await page.locator('.edit-list > .block[data-id^="h"] > .tag').allTextContents();
+  const editorCounts = await page.locator('.edit-list .cols-row').evaluateAll((rows) => rows.map((row) => row.children.length));
+  const written = await page.evaluate(() => globalThis.core.blocksToMarkdown(globalThis.editor.getBlocks()));
+  await page.evaluate(() => globalThis.editor.setMode('view'));
+  const viewLevels = await page.locator('.viewer .doc').locator('h1, h2, h3').evaluateAll((nodes) => nodes.map((n) => Number(n.tagName[1])));
+  const viewCounts = await page.locator('.viewer .doc .cols').evaluateAll((grids) => grids.map((grid) => (grid as HTMLElement).style.gridTemplateColumns));
+
+  const shownLevels = levels.map(([, shown]) => shown);
+  const shownCounts = counts.map(([, shown]) => shown);
+  expect(editorLevels).toEqual(shownLevels);
+  expect(tags).toEqual(shownLevels.map((level) => `H${level}`));
+  expect(viewLevels).toEqual(shownLevels);
+  expect(written.split('\n').filter((line) => line.startsWith('#')).map((line) => line.indexOf(' '))).toEqual(shownLevels);
+  expect(editorCounts).toEqual(shownCounts);
+  expect(viewCounts).toEqual(shownCounts.map((n) => `repeat(${n}, minmax(0px, 1fr))`));
+  expect([...written.matchAll(/repeat\((\d+),1fr\)/g)].map((m) => Number(m[1]))).toEqual(shownCounts);
+});

@@ -133,7 +133,8 @@ test.describe('regions', () => {
       { id: 'b6', type: 'code', code: ['x'] as unknown as string, lang: 3 as unknown as string },
     ]);
     const heading = regionOf(page, 'b1', '.ed-h');
-    await expect(heading).toHaveClass('ed-h ed-h1');
+    // Level 7 is shown as the view and the file show it: the deepest level, 3.
+    await expect(heading).toHaveClass('ed-h ed-h3');
     await expect(heading).toHaveText('42');
     await expect(heading).toHaveCSS('color', 'rgb(22, 163, 74)');
     await expect(heading).toHaveCSS('text-align', 'left');

@@ -1,4 +1,4 @@
-import type { Block, ColumnCell } from '../../core';
+import { columnCountOf, DEFAULT_COLUMN_COUNT, type Block, type ColumnCell } from '../../core';
 import { focusAtEnd, htmlRegion } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
 import { pictureControls, toolbar, toolbarButton } from './media-toolbar';
@@ -21,9 +21,8 @@ function isCell(value: unknown): value is ColumnCell {
 /** Writes the defaults a columns block needs to be shown (silently) and returns its count. */
 function settle(block: Block): number {
   if (!Array.isArray(block.cells)) block.cells = [emptyTextCell(), emptyTextCell()];
-  const count = block.count;
-  if (typeof count !== 'number' || !Number.isFinite(count) || count < 1) block.count = 2;
-  const shown = Math.min(Math.floor(block.count as number), MAX_SHOWN_COLUMNS);
+  if (columnCountOf(block.count) !== block.count) block.count = DEFAULT_COLUMN_COUNT;
+  const shown = Math.min(columnCountOf(block.count), MAX_SHOWN_COLUMNS);
   const cells = block.cells;
   for (let i = 0; i < shown; i++) if (!isCell(cells[i])) cells[i] = emptyTextCell();
   return shown;

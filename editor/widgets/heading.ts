@@ -1,13 +1,9 @@
-import { asText, type Block } from '../../core';
-import { colorDot, headingColor } from '../color';
+import { asText, headingColorOf, headingLevelOf, type Block } from '../../core';
+import { colorDot } from '../color';
 import { isEmptyTextBlock } from '../empty-text-block';
 import { focusRegion } from '../editable-region';
 import { createPlainRegion, readSingleLine } from '../rich-region';
 import type { BodyWidget, WidgetContext } from '../widget-context';
-
-function levelOf(block: Block): 1 | 2 | 3 {
-  return block.level === 2 || block.level === 3 ? block.level : 1;
-}
 
 // Enter never breaks a heading: it moves on to the text block below, making one if needed.
 function enterInHeading(block: Block, ctx: WidgetContext): void {
@@ -32,8 +28,8 @@ function focusTextRegion(block: Block, ctx: WidgetContext): void {
 
 export const headingWidget: BodyWidget = (block, ctx) => {
   const body = document.createElement('div');
-  const color = headingColor(block);
-  const level = levelOf(block);
+  const color = headingColorOf(block.color);
+  const level = headingLevelOf(block.level);
   const region = createPlainRegion(asText(block.text), {
     className: `ed-h ed-h${level}`,
     placeholder: 'Heading',
