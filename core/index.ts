@@ -6,7 +6,7 @@ export { sanitizeRichText, richTextElements } from './sanitize';
 export { inlineMarkdownToHtml } from './inline-markdown';
 export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown, admittedColor } from './css-color';
-export { writeProjectFile, readProjectFile, writeStoredDocument, readStoredDocument, writeStoredBlock, readStoredBlock } from './project-file';
+export { writeProjectFile, readProjectFile, serializeStoredDocument, parseStoredDocument, serializeStoredBlock, parseStoredBlock } from './project-file';
 export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
 export { blocksToMarkdown, documentToMarkdown, calloutKindForColor } from './markdown-writer';
 export { renderBlockHtml } from './render';

@@ -1,5 +1,6 @@
-// The two JSON forms of a document: the project file (Save As .json, Open) and the
-// stored document kept under "quillory" between runs.
+// The JSON forms of a document: the project file (Save As .json, Open), the stored
+// block of the document store, and the whole stored document earlier versions kept
+// under "quillory". These only convert; storing is the shell's.
 import { DEFAULT_TITLE, type Block, type Document } from './model';
 
 const PROJECT_APP = 'quillory';
@@ -19,7 +20,7 @@ function parseJson(text: unknown): unknown {
 }
 
 /** A title given as a non-empty string, or null. */
-function setTitle(value: unknown): string | null {
+function givenTitle(value: unknown): string | null {
   return typeof value === 'string' && value !== '' ? value : null;
 }
 
@@ -83,33 +84,33 @@ export function readProjectFile(text: unknown, fallbackTitle?: unknown): Documen
   const value = parseJson(text);
   if (!isRecord(value) || !Array.isArray(value.blocks)) return null;
   return {
-    title: setTitle(value.title) ?? setTitle(fallbackTitle) ?? DEFAULT_TITLE,
+    title: givenTitle(value.title) ?? givenTitle(fallbackTitle) ?? DEFAULT_TITLE,
     blocks: loadedBlocks(value.blocks),
     ...frontMatterOf(value),
   };
 }
 
 /** One block as the document store keeps it: JSON text without white space. */
-export function writeStoredBlock(block: Block): string {
+export function serializeStoredBlock(block: Block): string {
   return stringify(block) ?? 'null';
 }
 
 /** A block read back from the document store; null unless the text is a JSON object. */
-export function readStoredBlock(text: unknown): Block | null {
+export function parseStoredBlock(text: unknown): Block | null {
   const value = parseJson(text);
   return isRecord(value) ? (value as Block) : null;
 }
 
 /** The stored document: title and blocks, with no white space between tokens. */
-export function writeStoredDocument(doc: Document): string {
+export function serializeStoredDocument(doc: Document): string {
   return stringify({ title: documentTitle(doc), blocks: documentBlocks(doc), ...frontMatterOf(doc) });
 }
 
 /** Reads the stored document; null unless it is a JSON object with at least one block. */
-export function readStoredDocument(text: unknown): Document | null {
+export function parseStoredDocument(text: unknown): Document | null {
   const value = parseJson(text);
   if (!isRecord(value) || !Array.isArray(value.blocks) || value.blocks.length === 0) return null;
   const blocks = loadedBlocks(value.blocks);
   if (blocks.length === 0) return null;
-  return { title: setTitle(value.title) ?? DEFAULT_TITLE, blocks, ...frontMatterOf(value) };
+  return { title: givenTitle(value.title) ?? DEFAULT_TITLE, blocks, ...frontMatterOf(value) };
 }

@@ -1,4 +1,4 @@
-import { DEFAULT_TITLE, readStoredBlock, writeStoredBlock, type Block, type Document } from '../core';
+import { DEFAULT_TITLE, parseStoredBlock, serializeStoredBlock, type Block, type Document } from '../core';
 import type { BlockEditorHandle, ChangeDetails } from '../editor';
 import { openDocumentDb, readRecords, writeRecords, type RecordChanges } from './document-db';
 import { clearStoreFailure, showStoreFailure } from './store-notice';
@@ -7,16 +7,8 @@ import { clearStoreFailure, showStoreFailure } from './store-notice';
 // the store holds it, so a save writes only blocks whose text differs, and the order only
 // when blocks were added, removed or moved.
 
+// The editor whose document is saved, from startAutosave on.
 let current: BlockEditorHandle | null = null;
-
-/** The page's one editor, as created by start-up. */
-export function setCurrentEditor(editor: BlockEditorHandle | null): void {
-  current = editor;
-}
-
-export function currentEditor(): BlockEditorHandle | null {
-  return current;
-}
 
 let keyOf = new WeakMap<Block, number>();
 let nextKey = 1;
@@ -42,7 +34,7 @@ export async function loadStoredDocument(): Promise<Document | null> {
   const blocks: Block[] = [];
   const used = new Set<number>();
   for (const key of records.order) {
-    const block = readStoredBlock(records.texts.get(key));
+    const block = parseStoredBlock(records.texts.get(key));
     if (!block) {
       structureChanged = true;
       continue;
@@ -71,7 +63,7 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
   const put = new Map<number, string>();
   let started = performance.now();
   const consider = async (block: Block, key: number): Promise<void> => {
-    const text = writeStoredBlock(block);
+    const text = serializeStoredBlock(block);
     if (savedTexts.get(key) !== text) put.set(key, text);
     if (performance.now() - started > SLICE_MS) {
       await pause();
@@ -170,8 +162,14 @@ function flush(): Promise<boolean> {
   return rerun;
 }
 
+/** Saves the editor's document to the document store at every change it reports, from now on. */
+export function startAutosave(editor: BlockEditorHandle): void {
+  current = editor;
+  editor.onChange(saveChanges);
+}
+
 /** The change listener: saves the blocks the editor reports changed. */
-export function autosave(_blocks: Block[], change?: ChangeDetails): void {
+function saveChanges(_blocks: Block[], change?: ChangeDetails): void {
   if (change) {
     for (const block of change.blocks) dirty.add(block);
     structureChanged ||= change.structure;
@@ -217,7 +215,7 @@ async function sweep(round: number): Promise<void> {
     if (!block) break; // the list shrank meanwhile; that change is being saved
     const key = keyOf.get(block);
     if (key === undefined || !savedTexts.has(key)) found = structureChanged = true;
-    else if (savedTexts.get(key) !== writeStoredBlock(block)) {
+    else if (savedTexts.get(key) !== serializeStoredBlock(block)) {
       dirty.add(block);
       found = true;
     }

@@ -1,4 +1,4 @@
-import { readStoredDocument as parseStored, type Document } from '../core';
+import { parseStoredDocument, type Document } from '../core';
 
 /** The key/value store key under which earlier versions kept the whole document. */
 export const DOCUMENT_KEY = 'quillory';
@@ -30,7 +30,7 @@ export function writeStoreItem(key: string, value: string): void {
 
 /** The document an earlier version left under "quillory" when it is acceptable, else null. */
 export function readLegacyDocument(): Document | null {
-  return parseStored(readStoreItem(DOCUMENT_KEY));
+  return parseStoredDocument(readStoreItem(DOCUMENT_KEY));
 }
 
 export function removeStoreItem(key: string): void {

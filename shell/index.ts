@@ -1,5 +1,5 @@
 export { start } from './startup';
-export { saveStoredDocument, currentEditor } from './autosave';
+export { saveStoredDocument } from './autosave';
 export { sampleDocument } from './sample-document';
 export { DOCUMENT_KEY, readStoreItem, writeStoreItem, removeStoreItem } from './document-store';
 export { serializeDocument, downloadFile, makeFilePicker } from './file-commands';

@@ -1,6 +1,6 @@
 import type { Document } from '../core';
 import { BlockEditor } from '../editor';
-import { autosave, loadStoredDocument, saveStoredDocument, setCurrentEditor } from './autosave';
+import { loadStoredDocument, saveStoredDocument, startAutosave } from './autosave';
 import { readLegacyDocument, removeLegacyDocument } from './document-store';
 import { followThemeForHost } from './host-theme';
 import { sampleDocument } from './sample-document';
@@ -31,11 +31,10 @@ export async function start(): Promise<void> {
   const container = document.getElementById('app');
   if (!container) return;
   const editor = BlockEditor(container, { initialDoc: doc ?? sampleDocument() });
-  setCurrentEditor(editor);
   const title = document.getElementById('docTitle');
   const titleField = title instanceof HTMLInputElement ? title : null;
   if (titleField) connectTitleField(titleField, editor);
-  editor.onChange(autosave);
+  startAutosave(editor);
   wireWorkspace(editor, container);
   wireFileCommands(editor, titleField);
   if (legacy) void saveStoredDocument().then((saved) => saved && removeLegacyDocument());

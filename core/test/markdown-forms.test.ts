@@ -238,7 +238,7 @@ test('front matter is kept verbatim and written back, its title line following t
     const read = core.parseMarkdown(md);
     const doc = { title: read.title!, blocks: read.blocks, frontMatter: read.frontMatter };
     const retitled = (title: string) => core.documentToMarkdown({ ...doc, title });
-    const stored = core.readStoredDocument(core.writeStoredDocument(doc));
+    const stored = core.parseStoredDocument(core.serializeStoredDocument(doc));
     const project = core.readProjectFile(core.writeProjectFile(doc));
     return {
       title: read.title,

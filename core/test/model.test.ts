@@ -9,9 +9,9 @@ import {
   newImportedBlockId,
   nextIdCounter,
   readProjectFile,
-  readStoredDocument,
+  parseStoredDocument,
   writeProjectFile,
-  writeStoredDocument,
+  serializeStoredDocument,
   type Block,
 } from '../index';
 import { limitNesting } from '../nesting-limit';
@@ -196,10 +196,10 @@ test('project file loader: what is accepted and which title wins', () => {
 
 test('stored document: compact form, accepted only with blocks', () => {
   const doc = { title: '', blocks: sampleBlocks() };
-  const text = writeStoredDocument(doc);
+  const text = serializeStoredDocument(doc);
   expect(text.startsWith('{"title":"","blocks":[{"id":"b1","type":"heading"')).toBe(true);
   expect(text).not.toMatch(/\n/);
-  expect(readStoredDocument(text)).toEqual({ title: 'Untitled document', blocks: doc.blocks });
+  expect(parseStoredDocument(text)).toEqual({ title: 'Untitled document', blocks: doc.blocks });
   const cases: [unknown, { title: string; blocks: unknown[] } | null][] = [
     ['{"title":"T","blocks":[{"id":"b1","type":"divider"}]}', { title: 'T', blocks: [{ id: 'b1', type: 'divider' }] }],
     ['{"title":"","blocks":[{"type":"divider"}]}', { title: 'Untitled document', blocks: [{ type: 'divider' }] }],
@@ -210,7 +210,7 @@ test('stored document: compact form, accepted only with blocks', () => {
     ['not json', null],
     [null, null],
   ];
-  for (const [stored, expected] of cases) expect(readStoredDocument(stored), String(stored)).toEqual(expected);
+  for (const [stored, expected] of cases) expect(parseStoredDocument(stored), String(stored)).toEqual(expected);
 });
 
 test('writers never throw, even on documents JSON cannot hold', () => {
@@ -221,8 +221,8 @@ test('writers never throw, even on documents JSON cannot hold', () => {
   const project = readProjectFile(writeProjectFile(doc), 'n')!;
   expect(project.blocks[0]).toEqual({ id: 'b1', type: 'text', self: null });
   expect(project.blocks[1]).toEqual({ id: 'b2', type: 'text', big: '10', one: { a: 1 }, two: { a: 1 } });
-  expect(readStoredDocument(writeStoredDocument(doc))!.blocks).toEqual(project.blocks);
-  expect(writeStoredDocument(null as unknown as { title: string; blocks: Block[] })).toBe('{"title":"","blocks":[]}');
+  expect(parseStoredDocument(serializeStoredDocument(doc))!.blocks).toEqual(project.blocks);
+  expect(serializeStoredDocument(null as unknown as { title: string; blocks: Block[] })).toBe('{"title":"","blocks":[]}');
 });
 
 test('properties: the DOM-free functions never throw on any input', () => {
@@ -235,10 +235,10 @@ test('properties: the DOM-free functions never throw on any input', () => {
       expect(nextIdCounter(value as unknown[])).toBeGreaterThanOrEqual(1);
       expect(nextIdCounter([value, { id: 'b3' }])).toBeGreaterThanOrEqual(4);
       readProjectFile(value, value);
-      readStoredDocument(value);
+      parseStoredDocument(value);
       const doc = { title: value, blocks: [value] } as unknown as { title: string; blocks: Block[] };
       expect(typeof writeProjectFile(doc)).toBe('string');
-      expect(typeof writeStoredDocument(doc)).toBe('string');
+      expect(typeof serializeStoredDocument(doc)).toBe('string');
     }),
     { numRuns: 500 },
   );
@@ -256,7 +256,7 @@ test('properties: project file and stored document give back every block member 
       expect(project.blocks).toStrictEqual(blocks);
       expect(project.title).toBe(title === '' ? 'name' : title);
       expect(JSON.stringify(project.blocks)).toBe(JSON.stringify(blocks));
-      const stored = readStoredDocument(writeStoredDocument({ title, blocks }))!;
+      const stored = parseStoredDocument(serializeStoredDocument({ title, blocks }))!;
       expect(stored.blocks).toStrictEqual(blocks);
       expect(stored.title).toBe(title === '' ? 'Untitled document' : title);
     }),

@@ -9,7 +9,7 @@ import { fileNameBase, formatKeyOfAnswer, formatKeyOfName } from './file-names';
 import { documentFromFile, MAX_OPEN_BYTES, OPEN_FAILED, OPEN_TOO_LARGE } from './open-document';
 import { readFileText } from './read-file-text';
 import { saveWithPicker } from './save-picker';
-import { serializeDocument } from './serialize-document';
+import { serializeDocument, serializeFrom } from './serialize-document';
 
 export const NEW_CONFIRMATION = 'Start a new document? (Tip: Save first to keep the current one as a .md file.)';
 export const FORMAT_PROMPT = 'Save as which format? md / json / html';
@@ -89,6 +89,7 @@ function onClick(id: string, run: () => unknown): void {
 /** Wires the file group's buttons, the Open picker and the host's download reports. */
 export function wireFileCommands(editor: BlockEditorHandle, titleField: HTMLInputElement | null): FileCommands {
   const commands = fileCommands(editor, titleField);
+  serializeFrom(editor);
   const picker = makeFilePicker(OPEN_ACCEPT, (file) => void commands.openFile(file));
   picker.input.id = 'openPicker';
   onClick('btnNew', commands.newDocument);

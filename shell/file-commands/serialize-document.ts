@@ -1,6 +1,14 @@
 import { documentToMarkdown, writeProjectFile, type Document } from '../../core';
-import { currentEditor } from '../autosave';
+import type { BlockEditorHandle } from '../../editor';
 import { exportSafeHtmlPage } from './export-page';
+
+// The editor the file commands were wired to.
+let commandsEditor: BlockEditorHandle | null = null;
+
+/** From now on serializeDocument reads the document of `editor`. */
+export function serializeFrom(editor: BlockEditorHandle): void {
+  commandsEditor = editor;
+}
 
 export interface SerializedDocument {
   content: string;
@@ -16,5 +24,5 @@ export function formatDocument(doc: Document, key: string): SerializedDocument {
 
 /** The editor's current document in the format of `key`. */
 export function serializeDocument(key: string): SerializedDocument {
-  return formatDocument(currentEditor()?.getDoc() ?? { title: '', blocks: [] }, key);
+  return formatDocument(commandsEditor?.getDoc() ?? { title: '', blocks: [] }, key);
 }
