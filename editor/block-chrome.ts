@@ -1,4 +1,5 @@
 import { headingLevelOf, type Block } from '../core';
+import { reportFault } from './report-fault';
 import type { BodyWidget, WidgetContext } from './widget-context';
 
 /** "H" + level for headings, otherwise the type in capitals. */
@@ -27,11 +28,6 @@ function buildBody(block: Block, widget: BodyWidget | undefined, ctx: WidgetCont
     }
   }
   return element('div', 'body-empty');
-}
-
-export function reportFault(error: unknown): void {
-  if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
-  else console.error(error);
 }
 
 // Cloned for every widget: one clone is much cheaper than building the chrome anew.

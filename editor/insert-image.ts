@@ -1,8 +1,8 @@
 // Image insertion: into the focused columns cell, else as an image block after the
 // focused block. The focus stays where it is.
-import { columnCountOf, type Block } from '../core';
+import type { Block } from '../core';
 import type { EditorAccess } from './editor-access';
-import { MAX_SHOWN_COLUMNS } from './widgets/columns';
+import { putImageInCell } from './widgets/column-image';
 
 /** The columns cell holding `node` (a text cell's region or any button of a cell). */
 export function columnCellOf(node: Node | null, access: EditorAccess): { block: Block; index: number } | null {
@@ -13,18 +13,6 @@ export function columnCellOf(node: Node | null, access: EditorAccess): { block: 
   const index = Number(box.dataset.cell);
   if (!block || block.type !== 'columns' || !Number.isInteger(index)) return null;
   return { block, index };
-}
-
-/**
- * Makes cell `index` of a columns block an image cell; false when the block cannot
- * show that cell (a wild index would grow a huge sparse list).
- */
-export function putImageInCell(block: Block, index: number, src: string): boolean {
-  if (!Array.isArray(block.cells)) block.cells = [];
-  const limit = Math.min(Math.max(columnCountOf(block.count), block.cells.length), MAX_SHOWN_COLUMNS);
-  if (!Number.isInteger(index) || index < 0 || index >= limit) return false;
-  block.cells[index] = { kind: 'image', src, alt: '', width: 100, align: 'center' };
-  return true;
 }
 
 export function insertImage(access: EditorAccess, src: string): void {

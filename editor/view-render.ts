@@ -1,5 +1,5 @@
 import { renderBlockHtml, type Block } from '../core';
-import { reportFault } from './block-chrome';
+import { reportFault } from './report-fault';
 
 /**
  * The view's content: every block's display HTML, one line feed apart. The view

@@ -21,7 +21,7 @@ export interface WidgetContext {
   widgetOf(blockId: string): HTMLElement | null;
   /** Opens the shared colour picker; each colour it reports goes to applyColor. */
   openColorPicker(): void;
-  /** Makes (block, cellIndex) the pending column-image target and opens the column image picker. */
+  /** Makes (block, cellIndex) the pending column-image target and opens the column image picker (widgets/column-image.ts). */
   pickColumnImage(block: Block, cellIndex: number): void;
 }
 
