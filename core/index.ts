@@ -1,8 +1,9 @@
-// The document core's public surface.
-export * from './model';
+// The document core's public surface, listed name by name.
+export type { Align, Block, CatalogueEntry, ColumnCell, Document, TodoItem } from './model';
+export { DEFAULT_TITLE, blockTypeCatalogue, colorSwatches, alignOr, asText, calloutColor, newImportedBlockId, idCounterValue, nextIdCounter } from './model';
 export { DEFAULT_CALLOUT_COLOR, DEFAULT_COLUMN_COUNT, DEFAULT_HEADING_COLOR, columnCountOf, headingColorOf, headingLevelOf } from './fields';
 export { escapeHtml, escapeAttribute } from './escape';
-export { sanitizeRichText, richTextElements } from './sanitize';
+export { sanitizeRichText } from './sanitize';
 export { inlineMarkdownToHtml } from './inline-markdown';
 export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown, admittedColor } from './css-color';
@@ -12,4 +13,4 @@ export { blocksToMarkdown, documentToMarkdown, calloutKindForColor } from './mar
 export { renderBlockHtml } from './render';
 export { exportHtmlPage } from './export-page';
 export { highlightCode } from './highlight';
-export { sanitizeBlock, sanitizeBlocks, admittedAlign } from './admission';
+export { sanitizeBlock, sanitizeBlocks } from './admission';

@@ -19,7 +19,7 @@ import { listRules } from './markdown-reader-lists';
 const FENCE = '```';
 
 /** Callout kind (lower case) to colour; every colour maps back to a kind of the same colour when written. */
-export const admonitionColors: ReadonlyMap<string, string> = new Map(
+const admonitionColors: ReadonlyMap<string, string> = new Map(
   (
     [
       ['#6b7280', ['note', 'quote', 'cite']],

@@ -15,8 +15,6 @@ interface Before {
 
 type PieceWriter = (block: Block, before: Before) => string;
 
-const FENCE = '```';
-
 // Wrong-typed fields from loaded files write as their unset default, read by the
 // same field readers as the renderer's (fields.ts).
 

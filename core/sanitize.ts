@@ -9,7 +9,7 @@ import { nodeAccess } from './node-access';
 import { plainRichTextMarkdown } from './plain-rich-text';
 
 /** The thirteen elements of rich text. */
-export const richTextElements: ReadonlySet<string> = new Set([
+const richTextElements: ReadonlySet<string> = new Set([
   'b', 'strong', 'i', 'em', 'u', 'code', 'br', 'p', 'div', 'ul', 'ol', 'li', 'span',
 ]);
 

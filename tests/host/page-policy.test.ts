@@ -4,7 +4,7 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, sleep, startHost, type HostSession } from './support/host-session';
-import { startRecorder, type Recorder } from './support/http-recorder';
+import { startRecorder } from './support/http-recorder';
 
 // Each case starts real processes; on a loaded machine that takes seconds.
 test.describe.configure({ timeout: 120_000 });
