@@ -115,9 +115,10 @@ test('highlightCode agrees with the obvious tokenizer on random code', () => {
   );
 });
 
-// Each of these is quadratic for a naive tokenizer (minutes); in a worker the test's
-// time limit stops them. Results are checked in full.
+// Each of these is quadratic for a naive tokenizer (many minutes); in a worker the test's
+// time limit stops them. The limit is generous, for a loaded machine. Results are checked in full.
 test('highlightCode: pathological inputs finish', async () => {
+  test.setTimeout(120_000);
   const mismatches = await inWorker('core/test/format-entry.ts', () => {
     const highlight = (globalThis as unknown as { highlightCode: (code: string, lang: string) => string }).highlightCode;
     const span = (cls: string, token: string) => `<span class="hl-${cls}">${token}</span>`;

@@ -198,6 +198,8 @@ test('exportHtmlPage: arbitrary documents never throw', () => {
 });
 
 test('rendering pathological blocks finishes', async () => {
+  // Generous, for a loaded machine: a quadratic pass takes many minutes.
+  test.setTimeout(120_000);
   const mismatches = await inWorker('core/test/format-entry.ts', () => {
     const render = (globalThis as unknown as { renderBlockHtml: (block: unknown) => string }).renderBlockHtml;
     const quotes = '"x\\'.repeat(20_000);

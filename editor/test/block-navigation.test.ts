@@ -4,7 +4,7 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, openEditor } from '../../tests/support/editor-page';
+import { blocksOf, openEditor, openEditorAtClock } from '../../tests/support/editor-page';
 
 /** Block id and region class of the focused region. */
 const where = (page: Page): Promise<string> =>
@@ -140,9 +140,7 @@ test.describe('Enter on an empty last list item', () => {
 
   test('an empty middle item stays the platform\'s; the only empty item becomes a text block', async ({ page, openHarness }) => {
     // No quiet period runs out on the way: the typing in the list is one step.
-    await page.clock.install();
-    await open(page, openHarness, [{ id: 'b1', type: 'text', html: '' }]);
-    await page.clock.pauseAt(Date.now() + 10_000);
+    await openEditorAtClock(openHarness, page, { title: 'Keys', blocks: [{ id: 'b1', type: 'text', html: '' }] });
     await page.locator('.ed-text').click();
     await page.keyboard.type('-');
     await page.keyboard.press('Space');

@@ -3,7 +3,7 @@
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { blocksOf, dragBlockHandle, editorCall, openEditor } from '../../tests/support/editor-page';
+import { blocksOf, dragBlockHandle, editorCall, openEditorAtClock } from '../../tests/support/editor-page';
 
 const widget = (page: Page, id: string) => page.locator(`.edit-list > .block[data-id="${id}"]`);
 const settle = (page: Page): Promise<void> => page.clock.runFor(200);
@@ -11,12 +11,10 @@ const undoKey = (page: Page) => page.keyboard.press('Control+z');
 const redoKey = (page: Page) => page.keyboard.press('Control+Shift+z');
 
 async function open(page: Page, openHarness: (entry: string) => Promise<Page>, blocks: Partial<Block>[], limits?: { steps?: number; bytes?: number }): Promise<void> {
-  await page.clock.install();
   if (limits) await page.addInitScript((l) => (globalThis.historyLimits = l), limits);
   const doc: Document = { title: 'History', blocks: blocks as Block[] };
-  await openEditor(openHarness, page, doc);
   // Time moves only when a test lets the quiet period run out.
-  await page.clock.pauseAt(Date.now() + 10_000);
+  await openEditorAtClock(openHarness, page, doc);
 }
 
 /** Clicks into a region at the end of its text. */

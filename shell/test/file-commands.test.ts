@@ -376,9 +376,12 @@ test.describe('New', () => {
 });
 
 test('PDF shows the view, prints 60 ms later, and stays in view', async ({ page, pageServer }) => {
-  await page.clock.install();
+  // A fixed start: a page that takes long to load must not put the pause in the past.
+  const start = Date.UTC(2026, 0, 1);
+  await page.clock.install({ time: start });
   await page.goto(`${pageServer.origin}/index.html`);
-  await page.clock.pauseAt(Date.now() + 1000);
+  await page.locator('#app.mode-edit').waitFor({ state: 'attached' });
+  await page.clock.pauseAt(start + 3_600_000);
   await page.evaluate(() => {
     (globalThis as { prints?: number }).prints = 0;
     window.addEventListener('beforeprint', () => ((globalThis as unknown as { prints: number }).prints += 1));
