@@ -1,10 +1,9 @@
 import { prepareAccountControls, wireAiWriter, wireGrammarCheck } from '../account';
-import { currentEditor, start } from '../shell';
+import { start } from '../shell';
 
 // The account controls come last, once the editor is up and the host has given the token.
 const wireAccount = prepareAccountControls();
-void start().then(() => {
-  const editor = currentEditor();
+void start().then((editor) => {
   if (editor) {
     wireAiWriter(editor);
     wireGrammarCheck(editor);

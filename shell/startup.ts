@@ -1,5 +1,5 @@
 import type { Document } from '../core';
-import { BlockEditor } from '../editor';
+import { BlockEditor, type BlockEditorHandle } from '../editor';
 import { loadStoredDocument, saveStoredDocument, startAutosave } from './autosave';
 import { readLegacyDocument, removeLegacyDocument } from './document-store';
 import { followThemeForHost } from './host-theme';
@@ -24,12 +24,13 @@ async function readInitialDocument(): Promise<{ doc: Document | null; legacy: bo
  * Brings the page up: document, editor, title field, autosave, workspace, file commands. The document
  * store is read asynchronously, so the editor appears once that read is done. Writes no
  * document, except that a document found under the old key is moved into the store once.
+ * Resolves to the editor, or null when the page has no #app.
  */
-export async function start(): Promise<void> {
+export async function start(): Promise<BlockEditorHandle | null> {
   followThemeForHost();
   const { doc, legacy } = await readInitialDocument();
   const container = document.getElementById('app');
-  if (!container) return;
+  if (!container) return null;
   const editor = BlockEditor(container, { initialDoc: doc ?? sampleDocument() });
   const title = document.getElementById('docTitle');
   const titleField = title instanceof HTMLInputElement ? title : null;
@@ -38,4 +39,5 @@ export async function start(): Promise<void> {
   wireWorkspace(editor, container);
   wireFileCommands(editor, titleField);
   if (legacy) void saveStoredDocument().then((saved) => saved && removeLegacyDocument());
+  return editor;
 }
