@@ -127,13 +127,13 @@ test.describe('against the real server with a model', () => {
     await signedInPage(page, pageServer, server.url, email);
     await page.locator('#btnAi').click();
     expect((await runCli(['user', 'remove', email, '--database', server.database])).status).toBe(0);
-    const before = await page.evaluate(() => document.querySelector('.edit-list')!.innerHTML);
+    const before = await shownBlocks(page);
     await page.locator('#aiSummarize').click();
     await expect(page.locator('#aiPanel')).toBeHidden();
     await expect(page.locator('#btnAi')).toBeHidden();
     await expect(page.locator('#btnGrammar')).toBeHidden();
     await expect(page.locator('#btnAccount')).toHaveText('Sign in');
-    expect(await page.evaluate(() => document.querySelector('.edit-list')!.innerHTML)).toBe(before);
+    expect(await shownBlocks(page)).toEqual(before);
     await expect(status(page)).toHaveText('Session expired — sign in again.');
   });
 });
