@@ -140,11 +140,13 @@ function fenceOf(char: string, code: string): string {
 
 // A fence longer than any run of its character in the code, so that no code line
 // closes it; tildes when the language holds a backtick, which a backtick fence cannot.
+// A language that starts with the fence's character is set apart, or it would lengthen the fence.
 function writeCode(block: Block): string {
   const code = textOf(block.code);
   const lang = textOf(block.lang);
   const fence = fenceOf(lang.includes('`') ? '~' : '`', code);
-  return `${fence}${lang}\n${code}\n${fence}`;
+  const gap = lang.startsWith(fence[0]) ? ' ' : '';
+  return `${fence}${gap}${lang}\n${code}\n${fence}`;
 }
 
 function writeImage(block: Block): string {

@@ -98,6 +98,14 @@ const roundTripCases: RoundTripCase[] = [
       { type: 'code', lang: 'js', code: 'x\n ``` \ny' },
     ],
   },
+  {
+    name: 'code: a language that starts with the fence character does not lengthen the fence',
+    blocks: [b('code', { lang: '~~~~ js`', code: 'a\n~~~' }), b('code', { lang: '~x', code: '' })],
+    back: [
+      { type: 'code', lang: '~~~~ js`', code: 'a\n~~~' },
+      { type: 'code', lang: '~x', code: '' },
+    ],
+  },
   { name: 'divider', blocks: [b('divider')], back: [{ type: 'divider' }] },
   {
     name: 'a leading divider with a key line and a divider after it does not turn into front matter',
