@@ -150,6 +150,8 @@ bool serve_http(const ServeOptions& options, Accounts& accounts, const AiWriter&
   });
 
   server.set_logger(log_request);
+  // Small replies on kept-alive connections would otherwise wait for the peer's delayed ACK.
+  server.set_tcp_nodelay(true);
 
   server.Options(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
     if (!known_path(req.path)) return send(res, error_reply(404, "Not found."));
