@@ -16,6 +16,7 @@ import { generatedDocument } from './generated-document.mjs';
 const RUNS = 20;
 const BLOCKS = 2000;
 const RECORD_GOAL_MS = 2;
+const SETTLE_MS = 600;
 
 const entry = `
 import { BlockEditor } from './editor';
@@ -58,7 +59,7 @@ try {
   await page.route('http://bench.invalid/**', (route) => route.fulfill({ contentType: 'text/html', body: html }));
   await page.goto('http://bench.invalid/history.html', { timeout: 180_000 });
 
-  const result = await page.evaluate(async (runs) => {
+  const result = await page.evaluate(async ({ runs, SETTLE_MS }) => {
     const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     const waitQuiet = (n) =>
       new Promise((done) => {
@@ -84,17 +85,22 @@ try {
 
     // One commit and one undo step, in turn, in the editor with history, each until
     // the next frame is drawn (undo puts the caret back, which lays out at once).
+    // A rebuilt list goes on laying out for some frames after the first one (blocks
+    // coming into view), so each step starts once the one before has settled, or it
+    // would be charged with the tail of the other.
     const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const settled = () => new Promise((done) => setTimeout(done, SETTLE_MS));
     const editor = editors.with;
     const commitTimes = [];
     const undoTimes = [];
     for (let i = 0; i <= runs; i++) {
       const id = editor.getBlocks()[1 + (i % 10) * 10].id;
-      await nextFrame();
+      await settled();
       let start = performance.now();
       editor.setBlockHTML(id, `changed ${i}`);
       await nextFrame();
       const commit = performance.now() - start;
+      await settled();
       start = performance.now();
       editor.undo();
       await nextFrame();
@@ -110,7 +116,7 @@ try {
       commit: median(commitTimes),
       undo: median(undoTimes),
     };
-  }, RUNS);
+  }, { runs: RUNS, SETTLE_MS });
 
   const ms = (x) => `${x.toFixed(2)} ms`;
   const added = result.quietWith - result.quietWithout;

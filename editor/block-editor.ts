@@ -1,4 +1,4 @@
-import { DEFAULT_TITLE, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
+import { DEFAULT_TITLE, nextIdCounter, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
 import { buildBlockWidget, fillBody } from './block-chrome';
 import { reportFault } from './report-fault';
 import { focusRegionNear, installBlockNavigation } from './block-navigation';
@@ -346,12 +346,13 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (mode === 'view') refreshView();
   };
 
-  // Undo and redo load a recorded state like a document, keeping the id counter ahead.
+  // Undo and redo load a recorded state. Its records were admitted when they were
+  // recorded, so they are taken as they are; only the id counter must stay ahead of
+  // them (a state from before an Open may hold higher ids than the document opened).
   const restore = (state: HistoryState | null): void => {
     if (!state || destroyed) return;
-    const ahead = counter.next;
-    blocks = admitLoadedBlocks(state.blocks, counter);
-    counter.next = Math.max(counter.next, ahead);
+    blocks = state.blocks;
+    counter.next = Math.max(counter.next, nextIdCounter(blocks));
     title = state.title;
     history.adopt(blocks);
     rebuild();
