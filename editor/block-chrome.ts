@@ -43,20 +43,12 @@ function chrome(): HTMLElement {
   return chromePrototype.cloneNode(true) as HTMLElement;
 }
 
-/**
- * One block widget: handle, type tag, delete button and the type's body. A
- * deferred widget gets an empty stand-in body until `fillBody` builds the real one.
- */
-export function buildBlockWidget(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext, deferred = false): HTMLElement {
+/** One block widget: handle, type tag, delete button and the type's body. */
+export function buildBlockWidget(block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): HTMLElement {
   const root = chrome();
   root.dataset.id = block.id;
   root.dataset.type = typeof block.type === 'string' ? block.type : '';
   root.children[1].textContent = tagText(block);
-  root.append(deferred ? element('div', 'body-pending') : buildBody(block, widget, ctx));
+  root.append(buildBody(block, widget, ctx));
   return root;
-}
-
-export function fillBody(root: HTMLElement, block: Block, widget: BodyWidget | undefined, ctx: WidgetContext): void {
-  const stand = root.lastElementChild;
-  if (stand && stand.classList.contains('body-pending')) stand.replaceWith(buildBody(block, widget, ctx));
 }

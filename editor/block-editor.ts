@@ -1,9 +1,8 @@
 import { DEFAULT_TITLE, nextIdCounter, sanitizeRichText, type Block, type CatalogueEntry, type Document } from '../core';
-import { buildBlockWidget, fillBody } from './block-chrome';
+import { buildBlockWidget } from './block-chrome';
 import { reportFault } from './report-fault';
 import { focusRegionNear, installBlockNavigation } from './block-navigation';
 import { readCaret, revealRestored } from './caret';
-import { createDeferredBodies } from './deferred-bodies';
 import { applyAlign } from './align';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
 import { installDragReorder } from './drag-reorder';
@@ -21,6 +20,7 @@ import { handlePaste } from './paste';
 import { createPickers, onImageChosen, openPicker } from './pickers';
 import { readSelection } from './selection-record';
 import { createViewRenderer } from './view-render';
+import { createWindowedList } from './windowed-list';
 import type { WidgetContext } from './widget-context';
 import type { BlockEditorHandle, BlockEditorOptions, ChangeDetails, ChangeListener, EditorMode } from './editor-handle';
 import { bodyWidgets } from './widgets';
@@ -45,12 +45,6 @@ function spliceBlocks(list: Block[], at: number, remove: number, items: readonly
   tail.splice(0, remove);
   for (const item of items) list.push(item);
   for (const item of tail) list.push(item);
-}
-
-function fragmentOf(nodes: readonly Node[]): DocumentFragment {
-  const fragment = document.createDocumentFragment();
-  for (const node of nodes) fragment.appendChild(node);
-  return fragment;
 }
 
 function element(tag: string, className: string): HTMLElement {
@@ -97,15 +91,21 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return id;
   };
 
-  const deferred = createDeferredBodies(list);
+  // Only the widgets near the visible part of a long document exist; asking for a
+  // block's widget brings it in.
+  const windowed = createWindowedList(list, (block) => {
+    const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
+    const widget = buildBlockWidget(block, body, ctx);
+    recordOf.set(widget, block);
+    return widget;
+  });
   const widgetOf = (id: string): HTMLElement | null => {
-    for (const child of Array.from(list.children)) {
-      if (child instanceof HTMLElement && child.dataset.id === id) {
-        deferred.materialize(child);
-        return child;
-      }
-    }
-    return null;
+    const block = blockById(id);
+    return block ? windowed.reveal(block) : null;
+  };
+  const shownWidgetOf = (id: string): HTMLElement | null => {
+    const block = blockById(id);
+    return block ? windowed.shown(block) : null;
   };
   const blockOfNode = (node: Node | null): Block | undefined => {
     const widget = node instanceof Element ? node.closest('.block') : node?.parentElement?.closest('.block');
@@ -157,18 +157,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const rebuild = (): void => {
     const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
-    const [from, to] = deferred.eagerRange(blocks.length);
-    deferred.reset();
-    const widgets = blocks.map((block, i) => {
-      const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
-      const later = i < from || i >= to;
-      const widget = buildBlockWidget(block, body, ctx, later);
-      if (later) deferred.defer(widget, () => fillBody(widget, block, body, ctx));
-      recordOf.set(widget, block);
-      return widget;
-    });
-    // Replaced in one step, so the list keeps its scroll position.
-    list.replaceChildren(fragmentOf(widgets));
+    windowed.render(blocks);
     // The caret is gone with the old widgets, but the editor keeps the input focus,
     // so the Ctrl keys go on adding blocks.
     if (hadFocus) list.focus({ preventScroll: true });
@@ -256,7 +245,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     focusedId: () => focusedId,
     isEditMode: () => mode === 'edit' && !destroyed,
     blockOfNode,
-    widgetOf,
+    widgetOf: shownWidgetOf,
     newBlockId,
     admitBlocks: (incoming) => admitBlocks(incoming, new Set(blocks.map((block) => block.id)), counter),
     focusFirstRegion,
@@ -316,6 +305,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   // A press below the last block continues the document with an empty text block.
   list.addEventListener('mousedown', (event) => {
     if (event.target !== list || mode !== 'edit' || event.button !== 0) return;
+    // Below the widgets of a long document lie the blocks not built yet, not the end.
+    if (!windowed.reachesEnd()) return;
     const last = list.lastElementChild;
     if (last && event.clientY < last.getBoundingClientRect().bottom) return;
     event.preventDefault();
@@ -324,15 +315,34 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     addBlock('text');
   });
 
+  const neighbourRecord = (widget: Element, side: 'next' | 'previous'): Block | undefined => {
+    for (let node = side === 'next' ? widget.nextElementSibling : widget.previousElementSibling; node; node = side === 'next' ? node.nextElementSibling : node.previousElementSibling) {
+      const block = recordOf.get(node);
+      if (block) return block;
+    }
+    return undefined;
+  };
   const removeDrag = installDragReorder(list, {
     isActive: () => mode === 'edit' && !destroyed,
-    finish: (widgets) => {
-      const shown = widgets.map((widget) => recordOf.get(widget)).filter((block): block is Block => !!block);
-      const placed = new Set(shown);
-      const rest = blocks.filter((block) => !placed.has(block));
-      blocks.length = 0;
-      for (const block of shown) blocks.push(block);
-      for (const block of rest) blocks.push(block);
+    start: (widget) => {
+      const block = recordOf.get(widget);
+      if (block) windowed.hold(widget, block);
+    },
+    // The dragged block goes where its widget is shown: before the block of the next
+    // widget, else after that of the one before.
+    finish: (widget) => {
+      windowed.hold(null);
+      const moved = recordOf.get(widget);
+      const from = moved ? blocks.indexOf(moved) : -1;
+      if (moved && from >= 0) {
+        const next = neighbourRecord(widget, 'next');
+        const previous = next ? undefined : neighbourRecord(widget, 'previous');
+        if (next || previous) {
+          blocks.splice(from, 1);
+          const at = next ? blocks.indexOf(next) : blocks.indexOf(previous!) + 1;
+          blocks.splice(at < 0 ? from : at, 0, moved);
+        }
+      }
       commit();
     },
   });
@@ -344,6 +354,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     list.hidden = mode === 'view';
     viewer.hidden = mode !== 'view';
     if (mode === 'view') refreshView();
+    else windowed.refresh();
   };
 
   // Undo and redo load a recorded state. Its records were admitted when they were
@@ -371,9 +382,11 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
   );
   const removeTracking = trackEdits(list, history, blockOfNode, { undo, redo });
-  const removeNavigation = installBlockNavigation(list, (widget) => {
-    deferred.materialize(widget);
-    return widget;
+  const removeNavigation = installBlockNavigation(list, (widget, direction) => {
+    const block = recordOf.get(widget);
+    const at = block ? blocks.indexOf(block) : -1;
+    const next = at >= 0 ? blocks[direction === 'up' ? at - 1 : at + 1] : undefined;
+    return next ? windowed.reveal(next) : null;
   });
   rebuild();
   refreshView();
@@ -475,7 +488,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       hover.destroy();
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
-      deferred.destroy();
+      windowed.destroy();
       listeners.clear();
       if (quietTimer !== null) clearTimeout(quietTimer);
       quietTimer = null;

@@ -5,6 +5,8 @@ import { caretRect, placeCaretAt, regionsOf } from './caret';
 import { regionOf } from './editable-region';
 
 type Direction = 'up' | 'down';
+/** The widget of the block before or after a widget's block (built when it must be), or null. */
+type Neighbour = (widget: HTMLElement, direction: Direction) => HTMLElement | null;
 
 /** The boxes of the region's lines: its text and its line breaks. */
 function lineRects(region: HTMLElement): DOMRect[] {
@@ -48,22 +50,18 @@ function nearestRegion(regions: readonly HTMLElement[], direction: Direction, ed
 }
 
 /** The region to go to from `region`: in its own widget first, then in the blocks beyond. */
-function regionBeyond(region: HTMLElement, direction: Direction, x: number, materialize: (widget: HTMLElement) => HTMLElement): HTMLElement | null {
+function regionBeyond(region: HTMLElement, direction: Direction, x: number, neighbour: Neighbour): HTMLElement | null {
   const widget = region.closest<HTMLElement>('.block');
   if (!widget) return null;
   const own = nearestRegion(regionsOf(widget).filter((r) => r !== region), direction, direction === 'up' ? region.getBoundingClientRect().top : region.getBoundingClientRect().bottom, x);
   if (own) return own;
-  for (let next = sibling(widget, direction); next; next = sibling(next, direction)) {
-    const regions = regionsOf(materialize(next));
+  for (let next = neighbour(widget, direction); next; next = neighbour(next, direction)) {
+    const regions = regionsOf(next);
     if (regions.length > 0) return nearestRegion(regions, direction, null, x);
   }
   return null;
 }
 
-function sibling(widget: HTMLElement, direction: Direction): HTMLElement | null {
-  const next = direction === 'up' ? widget.previousElementSibling : widget.nextElementSibling;
-  return next instanceof HTMLElement && next.classList.contains('block') ? next : null;
-}
 
 interface CaretPointDocument {
   caretRangeFromPoint?(x: number, y: number): Range | null;
@@ -82,7 +80,7 @@ function enter(target: HTMLElement, direction: Direction, x: number): void {
 }
 
 /** Installs the arrow keys on the edit list; returns their removal. */
-export function installBlockNavigation(list: HTMLElement, materialize: (widget: HTMLElement) => HTMLElement): () => void {
+export function installBlockNavigation(list: HTMLElement, neighbour: Neighbour): () => void {
   // Moves in a row aim at the horizontal place the first one started from, as a
   // short line or a narrow cell on the way must not pull the caret aside.
   let goal: { x: number; node: Node | null; offset: number } | null = null;
@@ -95,7 +93,7 @@ export function installBlockNavigation(list: HTMLElement, materialize: (widget: 
     const caret = region && caretRect(selection.getRangeAt(0));
     if (!region || !caret || !onEdgeLine(region, caret, direction)) return;
     const x = goal && goal.node === selection.focusNode && goal.offset === selection.focusOffset ? goal.x : caret.left;
-    const target = regionBeyond(region, direction, x, materialize);
+    const target = regionBeyond(region, direction, x, neighbour);
     if (!target) return;
     event.preventDefault();
     enter(target, direction, x);

@@ -3,8 +3,10 @@
 // list's top or bottom edge the list scrolls, faster the closer the pointer.
 
 export interface DragReorderHooks {
-  /** Called once at the end of every block drag with the widgets in their shown order. */
-  finish(widgets: HTMLElement[]): void;
+  /** Called when a block drag starts, with the dragged widget. */
+  start(widget: HTMLElement): void;
+  /** Called once at the end of every block drag with the dragged widget, where it is shown. */
+  finish(widget: HTMLElement): void;
   isActive(): boolean;
 }
 
@@ -99,6 +101,7 @@ export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): 
     if (!widget || widget !== armed || widget.parentElement !== list) return;
     dragged = widget;
     widget.classList.add('dragging');
+    hooks.start(widget);
     if (event.dataTransfer) {
       event.dataTransfer.effectAllowed = 'move';
       event.dataTransfer.setData('application/x-slatewise-block', widget.dataset.id ?? '');
@@ -125,7 +128,7 @@ export function installDragReorder(list: HTMLElement, hooks: DragReorderHooks): 
     stopScrolling();
     widget.draggable = false;
     widget.classList.remove('dragging');
-    hooks.finish(widgetsOf(list));
+    hooks.finish(widget);
   };
 
   list.addEventListener('mousedown', onMouseDown);

@@ -1,52 +1,169 @@
-// Long documents: every widget exists at once; bodies far from the visible area are
-// built before they are seen or as soon as they are asked for.
+// Long documents: only the widgets near the visible part of the list exist, the rest
+// of the scroll height is held for them, and every way of reaching a block (scrolling,
+// the handle, the arrow keys, dragging, printing) reaches it wherever it is.
 import type { Page } from '@playwright/test';
 import type { Block, Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { openEditor } from '../../tests/support/editor-page';
+import { blocksOf, dragBlockHandle, idsIn, openEditor, openEditorAtClock } from '../../tests/support/editor-page';
 
+// Paragraphs of one to six lines, so heights differ from block to block.
 function longDocument(count: number): Document {
   const blocks: Block[] = [];
-  for (let i = 1; i <= count; i++) blocks.push({ id: `b${i}`, type: 'text', html: `paragraph ${i}` });
+  for (let i = 1; i <= count; i++) blocks.push({ id: `b${i}`, type: 'text', html: `paragraph ${i}${' and more words'.repeat((i % 6) * 9)}` });
   return { title: 'long', blocks };
 }
 
-const builtBodies = (page: Page): Promise<number> => page.locator('.edit-list > .block .ed-text').count();
+const widgetCount = (page: Page): Promise<number> => page.locator('.edit-list > .block').count();
 
-test('far bodies are built on the way into view, and on request', async ({ openHarness, page }) => {
+/** The widgets (only those whose boxes show inside the list, or all), top to bottom: id and top edge. */
+const widgetTops = (page: Page, all = false) =>
+  page.locator('.edit-list').evaluate((list, every) => {
+    const box = list.getBoundingClientRect();
+    return Array.from(list.children)
+      .map((widget) => ({ id: (widget as HTMLElement).dataset.id ?? '', rect: widget.getBoundingClientRect() }))
+      .filter(({ rect }) => every || (rect.bottom > box.top && rect.top < box.bottom))
+      .map(({ id, rect }) => ({ id, top: rect.top }));
+  }, all);
+const onScreen = (page: Page) => widgetTops(page);
+
+test('scrolled through, the list shows every block once and in order, without jumps', async ({ openHarness, page }) => {
   await openEditor(openHarness, page);
-  // Loaded once the page's style sheet is in force, as in the app.
-  await page.evaluate((doc) => globalThis.editor.setDoc(doc), longDocument(1200));
-  await expect(page.locator('.edit-list > .block')).toHaveCount(1200);
-  const first = await builtBodies(page);
-  expect(first).toBeLessThan(1200);
-  await expect(page.locator('.edit-list > .block[data-id="b1"] .ed-text')).toHaveText('paragraph 1');
-
-  // Asked for through the handle: built and focused at once.
-  await page.evaluate(() => globalThis.editor.focusBlock('b1100'));
-  expect(await page.evaluate(() => (document.activeElement as HTMLElement).textContent)).toBe('paragraph 1100');
-  expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe('b1100');
-
-  // Scrolled to: built before it shows.
-  await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight));
-  await expect(page.locator('.edit-list > .block[data-id="b1200"] .ed-text')).toHaveText('paragraph 1200');
-
-  // A commit while the middle is shown builds the middle at once.
-  await page.locator('.edit-list > .block[data-id="b600"]').evaluate((widget) => widget.scrollIntoView());
-  const shownBody = await page.evaluate(() => {
-    globalThis.editor.setBlockHTML('b600', 'changed');
-    return document.querySelector('.edit-list > .block[data-id="b600"] .ed-text')?.textContent ?? null;
+  await page.evaluate((doc) => globalThis.editor.setDoc(doc), longDocument(1500));
+  expect(await widgetCount(page)).toBeLessThan(300);
+  const walk = await page.locator('.edit-list').evaluate(async (list) => {
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const shown = () => {
+      const box = list.getBoundingClientRect();
+      return Array.from(list.children)
+        .map((widget) => ({ id: (widget as HTMLElement).dataset.id ?? '', rect: widget.getBoundingClientRect() }))
+        .filter(({ rect }) => rect.bottom > box.top && rect.top < box.bottom);
+    };
+    const seen: string[] = [];
+    const jumps: string[] = [];
+    const heights = new Set<number>();
+    for (const { id } of shown()) seen.push(id);
+    for (let step = 0; step < 2000 && list.scrollTop + list.clientHeight < list.scrollHeight - 1; step++) {
+      const before = shown();
+      const last = before[before.length - 1];
+      const from = list.scrollTop;
+      list.scrollTop += list.clientHeight * 0.9;
+      await frame();
+      const moved = list.scrollTop - from;
+      heights.add(list.scrollHeight);
+      // The last block seen before the step is where the step moved it.
+      const again = shown().find(({ id }) => id === last.id);
+      if (again && Math.abs(again.rect.top - (last.rect.top - moved)) > 1) jumps.push(`${last.id} by ${again.rect.top - (last.rect.top - moved)}`);
+      for (const { id } of shown()) if (!seen.includes(id)) seen.push(id);
+    }
+    return { seen, jumps, widgets: list.children.length, scrollHeights: heights.size };
   });
-  expect(shownBody).toBe('changed');
-  // Typing in a built far block reaches its record as anywhere else.
-  await page.locator('.edit-list > .block[data-id="b600"] .ed-text').click();
+  expect(walk.seen).toEqual(Array.from({ length: 1500 }, (_, i) => `b${i + 1}`));
+  expect(walk.jumps).toEqual([]);
+  expect(walk.widgets).toBeLessThan(300);
+});
+
+test('a far block asked for by the handle is built, shown and focused; typing reaches its record', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page, longDocument(1200));
+  await page.evaluate(() => globalThis.editor.focusBlock('b1100'));
+  expect(await page.evaluate(() => (document.activeElement as HTMLElement).textContent)).toMatch(/^paragraph 1100\b/);
+  expect(await page.evaluate(() => globalThis.editor.getFocusedBlockId())).toBe('b1100');
+  expect((await onScreen(page)).map(({ id }) => id)).toContain('b1100');
   await page.keyboard.press('End');
   await page.keyboard.type('!');
-  expect(await page.evaluate(() => globalThis.editor.getBlocks()[599].html)).toBe('changed!');
+  expect(await page.evaluate(() => globalThis.editor.getBlocks()[1099].html)).toMatch(/paragraph 1100.*!$/);
+  // A commit on a block that is shown shows its new content at once.
+  const shownBody = await page.evaluate(() => {
+    globalThis.editor.setBlockHTML('b1099', 'changed');
+    return document.querySelector('.edit-list > .block[data-id="b1099"] .ed-text')?.textContent ?? null;
+  });
+  expect(shownBody).toBe('changed');
+});
+
+test('commits keep the block on screen where it was, wherever blocks come and go', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page, longDocument(1200));
+  await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight / 2));
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  const commits = [
+    'a block inserted far above',
+    'a block far above made longer',
+    'a block far below replaced',
+    'the first block on screen shortened',
+    'the first block on screen removed',
+  ];
+  for (const name of commits) {
+    const [first, second] = await onScreen(page);
+    await page.evaluate(
+      ([change, id]) => {
+        const editor = globalThis.editor;
+        if (change === 'a block inserted far above') editor.insertBlocksAfter('b3', [{ type: 'text', html: 'new<br>two<br>three' } as Block]);
+        else if (change === 'a block far above made longer') editor.setBlockHTML('b10', 'x '.repeat(900));
+        else if (change === 'a block far below replaced') editor.replaceBlock('b1190', { type: 'divider' } as Block);
+        else if (change === 'the first block on screen shortened') editor.setBlockHTML(id, 'short now');
+        else editor.replaceBlocks(id, id, []);
+      },
+      [name, first.id],
+    );
+    const after = await widgetTops(page, true);
+    // A deleted block's place goes to the one after it.
+    const kept = name.includes('removed') ? { id: second.id, top: first.top } : first;
+    expect(after.find(({ id }) => id === kept.id)?.top ?? Number.NaN, name).toBeCloseTo(kept.top, 0);
+  }
+});
+
+test('ArrowDown and ArrowUp cross the edge of the built part of the list', async ({ openHarness, page }) => {
+  // Between two paragraphs, more dividers than the list builds at once.
+  const dividers: Block[] = Array.from({ length: 250 }, (_, i) => ({ id: `d${i}`, type: 'divider' }));
+  const rest: Block[] = Array.from({ length: 100 }, (_, i) => ({ id: `r${i}`, type: 'text', html: `rest ${i}` }));
+  await openEditor(openHarness, page, {
+    title: 'far',
+    blocks: [{ id: 'top', type: 'text', html: 'top line' }, ...dividers, { id: 'far', type: 'text', html: 'far line' }, ...rest],
+  });
+  expect(await page.locator('.edit-list > .block[data-id="far"]').count()).toBe(0);
+  await page.locator('.edit-list > .block[data-id="top"] .ed-text').click();
+  await page.keyboard.press('ArrowDown');
+  expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('far line');
+  expect((await onScreen(page)).map(({ id }) => id)).toContain('far');
+  await page.keyboard.type('!');
+  await page.keyboard.press('ArrowUp');
+  expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('top line');
+  expect((await onScreen(page)).map(({ id }) => id)).toContain('top');
+  expect((await blocksOf(page)).find((block) => block.id === 'far')?.html).toBe('far line!');
+});
+
+test('a block dragged to the bottom edge travels past the built part and lands where it is shown', async ({ openHarness, page }) => {
+  test.slow();
+  await page.setViewportSize({ width: 1000, height: 500 });
+  const doc = longDocument(400);
+  await openEditorAtClock(openHarness, page, doc);
+  const list = (await page.locator('.edit-list').boundingBox())!;
+  const builtAtFirst = await page.locator('.edit-list > .block').evaluateAll((widgets) => widgets.map((w) => (w as HTMLElement).dataset.id));
+  await dragBlockHandle(page, 'b2', { x: list.x + list.width / 2, y: list.y + list.height - 10 });
+  // Frames from the paused clock: the list scrolls a step a frame and builds what comes into view.
+  for (let i = 0; i < 40 && (await page.locator(`.edit-list > .block[data-id="b${builtAtFirst.length + 40}"]`).count()) === 0; i++) await page.clock.runFor(16 * 25);
+  await page.mouse.move(list.x + list.width / 2, list.y + list.height / 2, { steps: 4 });
+  // Where the list shows the block when the drag ends.
+  await page.evaluate(() =>
+    document.addEventListener('dragend', (event) => (document.body.dataset.shownNext = ((event.target as Element).nextElementSibling as HTMLElement | null)?.dataset.id ?? 'end'), { capture: true, once: true }),
+  );
+  await page.mouse.up();
+  const shownNext = await page.evaluate(() => document.body.dataset.shownNext);
+  const ids = await idsIn(page);
+  expect(ids.indexOf('b2')).toBeGreaterThan(builtAtFirst.length);
+  expect(ids[ids.indexOf('b2') + 1]).toBe(shownNext);
+  expect(ids.filter((id) => id !== 'b2')).toEqual(doc.blocks.map((block) => block.id).filter((id) => id !== 'b2'));
+});
+
+test('printing shows every block, the far ones included', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page, longDocument(1200));
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.locator('.viewer')).toBeVisible();
+  const texts = await page.locator('.viewer .doc > p').allTextContents();
+  expect(texts.length).toBe(1200);
+  expect(texts[1199]).toMatch(/^paragraph 1200\b/);
 });
 
 test('documents of a few hundred blocks are built whole', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, longDocument(300));
-  expect(await builtBodies(page)).toBe(300);
-  await expect(page.locator('.body-pending')).toHaveCount(0);
+  expect(await widgetCount(page)).toBe(300);
+  await expect(page.locator('.edit-list > .block .ed-text')).toHaveCount(300);
 });
