@@ -2,7 +2,7 @@ import { DEFAULT_TITLE, nextIdCounter, sanitizeRichText, type Block, type Catalo
 import { buildBlockWidget } from './block-chrome';
 import { reportFault } from './report-fault';
 import { focusRegionNear, installBlockNavigation } from './block-navigation';
-import { readCaret, revealRestored } from './caret';
+import { readCaret, restoreCaret, revealRestored, type Caret } from './caret';
 import { applyAlign } from './align';
 import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
 import { installDragReorder } from './drag-reorder';
@@ -85,20 +85,41 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const indexOf = (id: string): number => blocks.findIndex((block) => block.id === id);
   const blockById = (id: string | null): Block | undefined => (id === null ? undefined : blocks.find((block) => block.id === id));
   const newBlockId = (): string => {
-    const taken = new Set(blocks.map((block) => block.id));
     let id = allocateId(counter);
-    while (taken.has(id)) id = allocateId(counter);
+    while (blocks.some((block) => block.id === id)) id = allocateId(counter);
     return id;
   };
 
   // Only the widgets near the visible part of a long document exist; asking for a
   // block's widget brings it in.
-  const windowed = createWindowedList(list, (block) => {
-    const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
-    const widget = buildBlockWidget(block, body, ctx);
-    recordOf.set(widget, block);
-    return widget;
-  });
+  // The caret of a block scrolled out of the list: the list keeps the input focus, and
+  // the next key brings the block back with the caret where it was.
+  let parked: { block: Block; caret: Caret } | null = null;
+  const windowed = createWindowedList(
+    list,
+    (block) => {
+      const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
+      const widget = buildBlockWidget(block, body, ctx);
+      recordOf.set(widget, block);
+      return widget;
+    },
+    (_widget, block) => {
+      const caret = readCaret(list, () => block.id);
+      parked = caret ? { block, caret } : null;
+      list.focus({ preventScroll: true });
+    },
+  );
+  list.addEventListener(
+    'keydown',
+    (event) => {
+      if (!parked || event.target !== list || event.ctrlKey || event.metaKey || event.altKey || ['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
+      const { block, caret } = parked;
+      parked = null;
+      const widget = blocks.includes(block) ? windowed.reveal(block) : null;
+      if (widget) restoreCaret(widget, caret);
+    },
+    true,
+  );
   const widgetOf = (id: string): HTMLElement | null => {
     const block = blockById(id);
     return block ? windowed.reveal(block) : null;
@@ -112,8 +133,12 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return widget && widget.parentElement === list ? recordOf.get(widget) : undefined;
   };
 
+  // The history reads only the records touched since it last recorded, so every
+  // change to a record in place goes through here.
   const touch = (block: Block | undefined): void => {
-    if (block) touched.add(block);
+    if (!block) return;
+    touched.add(block);
+    history.touch(block);
   };
   const notify = (): void => {
     if (destroyed) return;
@@ -157,6 +182,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const rebuild = (): void => {
     const hadFocus = list.contains(document.activeElement);
     recordOf = new WeakMap();
+    parked = null;
     windowed.render(blocks);
     // The caret is gone with the old widgets, but the editor keeps the input focus,
     // so the Ctrl keys go on adding blocks.
@@ -176,6 +202,9 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const commit = (): void => {
     if (destroyed) return;
     structural = true;
+    // The block being worked in may have been changed by a command without an event in it.
+    touch(blockOfNode(document.activeElement));
+    touch(blockById(focusedId));
     history.record(true);
     rebuild();
     refreshView();
@@ -187,7 +216,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     quietTimer = setTimeout(() => {
       quietTimer = null;
       if (destroyed) return;
-      history.touch(blockById(focusedId));
+      touch(blockById(focusedId));
       history.record(false);
       refreshView();
       notify();
@@ -279,6 +308,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (!isField && !regionOf(target, list)) return;
     const block = blockOfNode(target);
     if (block) focusedId = block.id;
+    parked = null;
   });
   // Every event that can change a block marks its record, so a notification can tell
   // which blocks the autosave must write.

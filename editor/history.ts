@@ -41,7 +41,10 @@ export interface History {
   touch(block: Block | undefined): void;
   /** A change is about to happen: keeps the caret it starts from. */
   noteChange(): void;
-  /** Records the document if it changed; `full` compares every block, else only touched ones. */
+  /**
+   * Records the document if it changed. `full` allows for blocks added, removed or
+   * moved; either way only the touched records and those new to the history are read.
+   */
   record(full: boolean): void;
   /** Records a title change; title changes in a row make one step. */
   recordTitle(): void;
@@ -131,8 +134,10 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     let added = 0;
     let changed = !base || blocks.length !== base.texts.length;
     for (let i = 0; i < blocks.length; i++) {
-      let text = textOf(blocks[i]);
-      const known = lastText.get(blocks[i]);
+      const block = blocks[i];
+      const known = lastText.get(block);
+      // A record nobody touched still reads as it did; the others are read anew.
+      let text = known !== undefined && !touched.has(block) ? known : textOf(block);
       if (text === known) text = known;
       else if (base && text === base.texts[i]) text = base.texts[i];
       else added += text.length;
@@ -144,7 +149,7 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
   };
 
   // Each record's text, for sharing and for reusing live records on undo, so it must
-  // stay exact: a full record may have changed any record in place.
+  // stay exact: every change to a record in place is touched first.
   const remember = (blocks: readonly Block[], texts: readonly string[], full: boolean): void => {
     if (!full && sameRecords(blocks)) {
       // The same records in the same order: only touched ones can have new texts.

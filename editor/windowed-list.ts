@@ -4,7 +4,7 @@
 // then). Whenever widgets come and go, a block on screen stays where it was, so
 // the scroll height and position stay right. Documents of up to WHOLE_LIMIT
 // blocks are built whole, every widget at once.
-import { richTextToPlainText, type Block } from '../core';
+import type { Block } from '../core';
 
 export const WHOLE_LIMIT = 300;
 // Widgets exist this far above and below the visible part; they are replaced once
@@ -51,7 +51,8 @@ export function estimateHeight(block: Block): number {
     case 'text':
     case 'quote':
     case 'callout':
-      return 26 + 22 * lines(typeof block.html === 'string' && block.html.includes('<') ? richTextToPlainText(block.html).length : chars(block.html));
+      // Markup counts as text: an estimate, cheap enough for every block of a long document.
+      return 26 + 22 * lines(chars(block.html));
     case 'list':
     case 'todo':
       return 26 + 24 * count(block.items);
@@ -80,7 +81,11 @@ function positionAt(offsets: Float64Array, y: number): number {
   return low;
 }
 
-export function createWindowedList(list: HTMLElement, build: (block: Block) => HTMLElement): WindowedList {
+/**
+ * `build` makes a block's widget; `leaving` is told of a widget holding the input focus
+ * just before scrolling takes it out of the list.
+ */
+export function createWindowedList(list: HTMLElement, build: (block: Block) => HTMLElement, leaving: (widget: HTMLElement, block: Block) => void): WindowedList {
   const doc = list.ownerDocument;
   const view = doc.defaultView ?? window;
   // The blocks in window order: the document's, less the one being dragged.
@@ -107,11 +112,30 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
   const recomputeOffsets = (from = 0): void => {
     for (let i = from; i < heights.length; i++) offsets[i + 1] = offsets[i] + heights[i];
   };
-  const heightsFor = (sequence: readonly Block[]): void => {
+  // The heights of `sequence`, which replaces `previous`: the runs of the same records
+  // at both ends keep theirs, so a commit reads only the blocks between them.
+  const heightsFor = (sequence: readonly Block[], previous: readonly Block[] = []): void => {
+    const shorter = Math.min(sequence.length, previous.length);
+    let head = 0;
+    while (head < shorter && sequence[head] === previous[head]) head++;
+    let tail = 0;
+    while (tail < shorter - head && sequence[sequence.length - 1 - tail] === previous[previous.length - 1 - tail]) tail++;
+    const before = heights;
     heights = new Float64Array(sequence.length);
+    heights.set(before.subarray(0, head));
+    if (tail > 0) heights.set(before.subarray(previous.length - tail), sequence.length - tail);
+    for (let i = head; i < sequence.length - tail; i++) {
+      let height = measured.get(sequence[i]);
+      if (height === undefined) {
+        height = estimateHeight(sequence[i]);
+        measured.set(sequence[i], height);
+      }
+      heights[i] = height;
+    }
+    const kept = offsets;
     offsets = new Float64Array(sequence.length + 1);
-    for (let i = 0; i < sequence.length; i++) heights[i] = measured.get(sequence[i]) ?? estimateHeight(sequence[i]);
-    recomputeOffsets();
+    offsets.set(kept.subarray(0, Math.min(head + 1, kept.length)));
+    recomputeOffsets(Math.min(head, kept.length - 1));
   };
 
   const heldSlot = (): number => (held && held.widget.parentNode === list ? held.widget.getBoundingClientRect().height + gap : 0);
@@ -159,8 +183,10 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
     return { index, y: top0 + offsets[index] - scroll };
   };
 
-  const detach = (widget: HTMLElement): void => {
-    if (widget !== held?.widget) widget.remove();
+  const detach = (widget: HTMLElement, block: Block): void => {
+    if (widget === held?.widget) return;
+    if (widget.contains(doc.activeElement)) leaving(widget, block);
+    widget.remove();
   };
 
   // Puts the widgets of [from, to) in the list, keeping those that already exist.
@@ -171,13 +197,13 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
     // Where the dragged widget goes back: before the block it was shown before.
     const heldNext = held && held.widget.parentNode === list ? nextRecord(held.widget) : undefined;
     if (keepFrom >= keepTo) {
-      for (const widget of widgets) detach(widget);
+      widgets.forEach((widget, k) => detach(widget, blocks[start + k]));
       widgets = [];
       for (let i = from; i < to; i++) widgets.push(build(blocks[i]));
       list.append(...widgets);
     } else {
-      for (let k = 0; k < keepFrom - start; k++) detach(widgets[k]);
-      for (let k = keepTo - start; k < widgets.length; k++) detach(widgets[k]);
+      for (let k = 0; k < keepFrom - start; k++) detach(widgets[k], blocks[start + k]);
+      for (let k = keepTo - start; k < widgets.length; k++) detach(widgets[k], blocks[start + k]);
       const kept = widgets.slice(keepFrom - start, keepTo - start);
       const before: HTMLElement[] = [];
       for (let i = from; i < keepFrom; i++) before.push(build(blocks[i]));
@@ -315,7 +341,9 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
         anchorBlock = blocks[anchor.index];
       }
       all = next;
+      const previous = blocks;
       blocks = next.filter((block) => block !== held?.block);
+      const wasWindowed = !whole;
       whole = next.length <= WHOLE_LIMIT;
       if (whole) {
         renderWhole();
@@ -328,7 +356,7 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
       list.replaceChildren();
       if (held) list.append(held.widget);
       list.classList.add('windowed');
-      heightsFor(blocks);
+      heightsFor(blocks, wasWindowed ? previous : []);
       start = Math.min(index, blocks.length);
       place(anchor ? { index, y: anchor.y } : blindAnchor ?? { index: 0, y: top0 });
     },
@@ -362,9 +390,10 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
       // The dragged block leaves the window's order; its widget stays where it is.
       if (at >= start && at < end()) widgets.splice(at - start, 1);
       else if (at < start) start--;
+      const previous = blocks;
       blocks = all.filter((record) => record !== block);
       if (whole) return;
-      heightsFor(blocks);
+      heightsFor(blocks, previous);
       setPadding();
     },
     refresh: () => {

@@ -224,7 +224,14 @@ test('replies no real server sends: not JSON, blocks of the wrong type, hostile 
 
     await page.locator('#aiSummarize').click();
     await expect(status(page)).toHaveText('Inserted 10000 blocks.', { timeout: 60_000 });
-    await expect(page.locator('.edit-list > .block')).toHaveCount(10_012);
+    const huge = (await storedDocumentWith(page, 10_012))!.blocks;
+    const generated = huge.filter((b) => typeof b.html === 'string' && b.html.startsWith('Generated '));
+    expect(generated.map((b) => b.html)).toEqual(Array.from({ length: 10_000 }, (_, i) => `Generated ${i}`));
+    expect(new Set(huge.map((b) => b.id)).size).toBe(huge.length);
+    // The list builds only the blocks near the screen; at its end it shows the last one.
+    expect(await page.locator('.edit-list > .block').count()).toBeLessThan(1000);
+    await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight));
+    await expect(page.locator('.edit-list > .block').last()).toHaveAttribute('data-id', huge[huge.length - 1].id);
   } finally {
     await server.close();
   }

@@ -79,6 +79,23 @@ test('a far block asked for by the handle is built, shown and focused; typing re
   expect(shownBody).toBe('changed');
 });
 
+test('typing after the block with the caret was scrolled far away brings it back and types into it', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page, longDocument(1200));
+  await page.locator('.edit-list > .block[data-id="b2"] .ed-text').click();
+  await page.keyboard.press('Home');
+  await page.keyboard.type('A');
+  await page.locator('.edit-list').evaluate(async (list) => {
+    list.scrollTop = list.scrollHeight / 2;
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+  });
+  expect(await page.locator('.edit-list > .block[data-id="b2"]').count()).toBe(0);
+  await page.keyboard.type('B');
+  // Both letters where the caret was: the second one went on from the first.
+  const html = (await blocksOf(page))[1].html as string;
+  expect(html.replace('AB', '')).toBe(longDocument(2).blocks[1].html);
+  expect((await onScreen(page)).map(({ id }) => id)).toContain('b2');
+});
+
 test('commits keep the block on screen where it was, wherever blocks come and go', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, longDocument(1200));
   await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight / 2));

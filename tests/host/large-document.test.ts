@@ -55,14 +55,32 @@ open.onsuccess = () => {
 };
 open.onerror = () => done(null);`;
 
-const blockCount = 'return document.querySelectorAll(".edit-list > .block").length';
+const firstShown = 'return !!document.querySelector(\'.edit-list > .block[data-id="b1"]\')';
+
+// Runs in the page: scrolled to its end, the list shows the last block (and builds only
+// the blocks near the screen); then back at the top.
+const endScript = `
+const done = arguments[arguments.length - 1];
+const list = document.querySelector('.edit-list');
+const frame = () => new Promise((next) => requestAnimationFrame(() => setTimeout(next, 0)));
+(async () => {
+  list.scrollTop = list.scrollHeight;
+  await frame();
+  const widgets = list.querySelectorAll(':scope > .block');
+  const last = widgets[widgets.length - 1].dataset.id;
+  list.scrollTop = 0;
+  await frame();
+  done({ last, widgets: widgets.length });
+})();`;
 
 async function waitForBlocks(host: HostSession, count: number): Promise<void> {
-  for (let waited = 0; waited < 60_000; waited += 200) {
-    if ((await host.execute<number>(blockCount)) === count) return;
+  for (let waited = 0; !(await host.execute<boolean>(firstShown)); waited += 200) {
+    if (waited > 60_000) throw new Error('the page did not show the document');
     await sleep(200);
   }
-  throw new Error(`the page did not show ${count} blocks`);
+  const end = await host.executeAsync<{ last: string; widgets: number }>(endScript);
+  expect(end.last).toBe(`b${count}`);
+  expect(end.widgets).toBeLessThan(count);
 }
 
 test('a 12 MB document with images is read at start and keeps an edit through SIGKILL and restart', async () => {
