@@ -60,7 +60,22 @@ test('every payload of the fixture, stored as rich text, is admitted in its sani
     { id: 'c1', type: 'callout', html: 'c', color: 'image-set(url(/leak) 1x)', align: 'center' },
   );
   await startWith(page, blocks);
-  await expect(page.locator('.edit-list > .block')).toHaveCount(blocks.length);
+  await expect(page.locator('.edit-list > .block').first()).toBeVisible();
+  // The list builds the widgets near the screen: scrolled through, it builds every block's.
+  const built = await page.locator('.edit-list').evaluate(async (list) => {
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const ids = new Set<string>();
+    for (;;) {
+      for (const widget of Array.from(list.children)) ids.add((widget as HTMLElement).dataset.id ?? '');
+      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) break;
+      list.scrollTop += list.clientHeight;
+      await frame();
+    }
+    list.scrollTop = 0;
+    await frame();
+    return [...ids];
+  });
+  expect(built.sort()).toEqual(blocks.map((block) => block.id).sort());
   await page.keyboard.press('Control+Shift+E');
   await expect(page.locator('.viewer')).toBeVisible();
   await page.waitForTimeout(500);
