@@ -1,4 +1,5 @@
-#include "app-window.h"
+// The GTK backend: the window "main", its web view, the private origin and the bridge.
+#include "app.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -100,10 +101,9 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   auto answer = route_scheme_request(method ? method : "GET", webkit_uri_scheme_request_get_uri(request));
 
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+  Owned<GBytes, g_bytes_unref> bytes(g_bytes_new(answer.body.data(), answer.body.size()));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
 
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
@@ -237,20 +237,18 @@ WebKitWebView* return_main_view(WebKitAutomationSession*, gpointer data) {
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(config::name).c_str());
-  webkit_application_info_set_version(info, 0, 1, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), std::string(config::name).c_str());
+  webkit_application_info_set_version(info.get(), config::version_major, config::version_minor, config::version_micro);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(return_main_view), data);
 }
 
 void set_window_icons(GtkWindow* window) {
   GList* icons = nullptr;
   for (int size : {16, 24, 32, 48, 64, 256}) {
-    cairo_surface_t* surface = app_icon_surface(size);
-    icons = g_list_append(icons, gdk_pixbuf_get_from_surface(surface, 0, 0, size, size));
-    cairo_surface_destroy(surface);
+    Owned<cairo_surface_t, cairo_surface_destroy> surface(app_icon_surface(size));
+    icons = g_list_append(icons, gdk_pixbuf_get_from_surface(surface.get(), 0, 0, size, size));
   }
   gtk_window_set_icon_list(window, icons);
   g_list_free_full(icons, g_object_unref);
@@ -276,9 +274,7 @@ int fail(std::string_view description) {
   return 1;
 }
 
-}  // namespace
-
-int run_app(const RunOptions& options) {
+int run(const RunOptions& options) {
   const std::string identifier(config::identifier);
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(config::name).c_str());
@@ -319,10 +315,9 @@ int run_app(const RunOptions& options) {
   g_signal_connect(content.get(), ("script-message-with-reply-received::" + channel).c_str(),
                    G_CALLBACK(on_bridge_message), &app);
   for (const char* source : {click_router_script, field_undo_script}) {
-    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    Owned<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+        source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
 
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -365,4 +360,12 @@ int run_app(const RunOptions& options) {
   return 0;
 }
 
+}  // namespace
+
 }  // namespace slatewise::gtk
+
+namespace slatewise {
+
+int run_app(const RunOptions& options) { return gtk::run(options); }
+
+}  // namespace slatewise

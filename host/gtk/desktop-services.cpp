@@ -69,12 +69,10 @@ void reveal_in_file_manager(const std::string& path, BridgeReply reply) {
             [](GObject* source, GAsyncResult* result, gpointer data) {
               std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
               GError* error = nullptr;
-              GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+              Owned<GVariant, g_variant_unref> answer(
+                  g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
               GErrorPtr call_error(error);
-              if (answer) {
-                g_variant_unref(answer);
-                return pending->reply(std::string("null"));
-              }
+              if (answer) return pending->reply(std::string("null"));
               launch_default(pending->parent_uri, std::move(pending->reply), "cannot show the item");
             },
             pending.release());

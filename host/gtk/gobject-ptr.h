@@ -22,4 +22,15 @@ struct GErrorDeleter {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
+// Any other handle with its own release function: Owned<GBytes, g_bytes_unref>.
+template <auto release>
+struct ReleaseWith {
+  template <class T>
+  void operator()(T* handle) const {
+    if (handle) release(handle);
+  }
+};
+template <class T, auto release>
+using Owned = std::unique_ptr<T, ReleaseWith<release>>;
+
 }  // namespace slatewise::gtk

@@ -1,4 +1,4 @@
 // Test build only: the same program, open to WebKitWebDriver.
-#include "app-window.h"
+#include "app.h"
 
-int main() { return slatewise::gtk::run_app({.allow_automation = true}); }
+int main() { return slatewise::run_app({.allow_automation = true}); }

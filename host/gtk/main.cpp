@@ -1,3 +1,3 @@
-#include "app-window.h"
+#include "app.h"
 
-int main() { return slatewise::gtk::run_app({}); }
+int main() { return slatewise::run_app({}); }

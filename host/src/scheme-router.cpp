@@ -29,8 +29,7 @@ namespace slatewise {
 bool is_navigation_allowed(std::string_view uri) {
   if (resource_of(uri) == config::page_url) return true;
   if (uri == "about:blank" || uri == "about:srcdoc") return true;
-  constexpr std::string_view own_blob = "blob:slatewise://app/";
-  return uri.substr(0, own_blob.size()) == own_blob;
+  return uri.substr(0, config::own_blob_prefix.size()) == config::own_blob_prefix;
 }
 
 }  // namespace slatewise
