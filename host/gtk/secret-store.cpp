@@ -2,8 +2,6 @@
 
 #include <libsecret/secret.h>
 
-#include <memory>
-
 #include "app-config.h"
 #include "gobject-ptr.h"
 #include "json.h"
@@ -27,14 +25,12 @@ const char* application() {
   return id.c_str();
 }
 
-// Carries the page's reply through a libsecret callback, which adopts it again in finish().
-gpointer hold(BridgeReply reply) { return std::make_unique<BridgeReply>(std::move(reply)).release(); }
-
+// The page's reply travels through a libsecret callback, which adopts it again here.
 void finish(gpointer data, GError* raw_error, Result<std::string> success) {
-  std::unique_ptr<BridgeReply> reply(static_cast<BridgeReply*>(data));
+  auto reply = BridgeReply::adopt_from_callback(data);
   GErrorPtr error(raw_error);
-  if (error) return (*reply)(Error{std::string("credential storage unavailable: ") + error->message});
-  (*reply)(std::move(success));
+  if (error) return reply(Error{std::string("credential storage unavailable: ") + error->message});
+  reply(std::move(success));
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ void secret_token_get(BridgeReply reply) {
         if (token) secret_password_free(token);
         finish(data, error, std::move(value));
       },
-      hold(std::move(reply)), "application", application(), nullptr);
+      std::move(reply).release_to_callback(), "application", application(), nullptr);
 }
 
 void secret_token_set(const std::string& token, BridgeReply reply) {
@@ -61,7 +57,7 @@ void secret_token_set(const std::string& token, BridgeReply reply) {
         secret_password_store_finish(result, &error);
         finish(data, error, std::string("null"));
       },
-      hold(std::move(reply)), "application", application(), nullptr);
+      std::move(reply).release_to_callback(), "application", application(), nullptr);
 }
 
 void secret_token_delete(BridgeReply reply) {
@@ -72,7 +68,7 @@ void secret_token_delete(BridgeReply reply) {
         secret_password_clear_finish(result, &error);
         finish(data, error, std::string("null"));
       },
-      hold(std::move(reply)), "application", application(), nullptr);
+      std::move(reply).release_to_callback(), "application", application(), nullptr);
 }
 
 }  // namespace slatewise::gtk

@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "json.h"
@@ -95,6 +96,29 @@ std::string suggested_file_name(std::string_view name) {
   const auto first = safe.find_first_not_of('.');
   safe.erase(0, first == std::string::npos ? safe.size() : first);
   return safe.empty() ? "document.md" : safe;
+}
+
+BridgeReply& BridgeReply::operator=(BridgeReply&& other) noexcept {
+  if (this != &other) {
+    if (sink_) sink_(Error{"the host dropped the request"});
+    sink_ = std::exchange(other.sink_, nullptr);
+  }
+  return *this;
+}
+
+BridgeReply::~BridgeReply() {
+  if (sink_) sink_(Error{"the host dropped the request"});
+}
+
+void BridgeReply::operator()(Result<std::string> result) {
+  if (auto sink = std::exchange(sink_, nullptr)) sink(std::move(result));
+}
+
+void* BridgeReply::release_to_callback() && { return new BridgeReply(std::move(*this)); }
+
+BridgeReply BridgeReply::adopt_from_callback(void* data) {
+  std::unique_ptr<BridgeReply> held(static_cast<BridgeReply*>(data));
+  return std::move(*held);
 }
 
 void handle_bridge_message(std::string_view message_json, const HostServices& services, BridgeReply reply) {

@@ -18,14 +18,40 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "result.h"
 #include "window-theme.h"
 
 namespace slatewise {
 
-// A JSON text on success, a message on refusal or failure.
-using BridgeReply = std::function<void(Result<std::string>)>;
+// The answer owed to one message: a JSON text on success, a message on refusal or failure.
+// Move-only, so exactly one holder owes it at any time, and answered exactly once: a second
+// answer is ignored, and a reply dropped unanswered answers with an error, so the page's
+// promise never hangs.
+class BridgeReply {
+ public:
+  using Sink = std::function<void(Result<std::string>)>;
+
+  template <class F, class = std::enable_if_t<std::is_invocable_v<F&, Result<std::string>> &&
+                                              !std::is_same_v<std::decay_t<F>, BridgeReply>>>
+  BridgeReply(F&& sink) : sink_(std::forward<F>(sink)) {}
+  BridgeReply(BridgeReply&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+  BridgeReply& operator=(BridgeReply&& other) noexcept;
+  BridgeReply(const BridgeReply&) = delete;
+  BridgeReply& operator=(const BridgeReply&) = delete;
+  ~BridgeReply();
+
+  void operator()(Result<std::string> result);
+
+  // Through a C callback's user data: released as a pointer, adopted back exactly once.
+  void* release_to_callback() &&;
+  static BridgeReply adopt_from_callback(void* data);
+
+ private:
+  Sink sink_;
+};
 
 // What the platform backend provides; each may answer later, exactly once.
 struct HostServices {

@@ -145,4 +145,37 @@ TEST(Bridge, MessagesBeyondTheLimitAreRefusedUnread) {
   EXPECT_TRUE(recorder.calls.empty());
 }
 
+TEST(BridgeReply, AnswersExactlyOnceWhoeverHoldsIt) {
+  std::vector<std::string> answers;
+  auto sink = [&](Result<std::string> result) { answers.push_back(result ? result.value() : "error: " + result.error()); };
+
+  {
+    BridgeReply reply(sink);
+    BridgeReply moved = std::move(reply);
+    moved(std::string("1"));
+    moved(std::string("2"));  // a second answer never reaches the page
+    reply(std::string("3"));  // nor one through the moved-from holder
+  }
+  EXPECT_EQ(answers, std::vector<std::string>{"1"});
+
+  answers.clear();
+  { BridgeReply dropped(sink); }
+  EXPECT_EQ(answers, std::vector<std::string>{"error: the host dropped the request"});
+
+  answers.clear();
+  {
+    BridgeReply first(sink);
+    BridgeReply second(sink);
+    second(std::string("answered"));
+    second = std::move(first);  // takes over the unanswered one; nothing is answered twice
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"answered", "error: the host dropped the request"}));
+
+  answers.clear();
+  void* data = BridgeReply(sink).release_to_callback();
+  EXPECT_TRUE(answers.empty());
+  BridgeReply::adopt_from_callback(data)(std::string("late"));
+  EXPECT_EQ(answers, std::vector<std::string>{"late"});
+}
+
 }  // namespace slatewise
