@@ -5,7 +5,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { shippedBinary, sleep, startHost } from './support/host-session';
+import { descendantPids, shippedBinary, sleep, startHost } from './support/host-session';
 import { findMainWindow } from './support/x-window';
 
 test.describe.configure({ timeout: 120_000 });
@@ -95,9 +95,17 @@ for (const [theme, background] of [
       expect(seen.length).toBeGreaterThan(0);
       expect(new Set(seen)).toEqual(new Set([background]));
     } finally {
-      child.kill('SIGKILL');
-      await sleep(300);
-      rmSync(root, { recursive: true, force: true });
+      // The web and network processes go too: left running, they write into the folder being removed.
+      const processes = [child.pid!, ...descendantPids(child.pid!)];
+      for (const pid of processes) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+      for (let i = 0; i < 100 && processes.some((pid) => existsSync(`/proc/${pid}/cmdline`) && readFileSync(`/proc/${pid}/cmdline`).length > 0); i++) await sleep(20);
+      rmSync(root, { recursive: true, force: true, maxRetries: 5 });
     }
   });
 }
