@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building (and, with "test", testing) needs on Debian 12, as root.
+# "bench" adds, beside the test set, the two desktop Markdown editors that
+# bench/desktop-start.mjs starts beside the host; the test command never needs them.
 # Quick when everything is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,10 +9,14 @@ cd "$(dirname "$0")/.."
 # fonts-noto-color-emoji: the page shows a few emoji icons (the View button, the image chip).
 packages=(build-essential cmake pkg-config libwebkit2gtk-4.1-dev libbrotli-dev libsecret-1-dev fonts-noto-color-emoji
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libhunspell-dev hunspell-en-us)
-if [ "${1:-}" = test ]; then
+if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
   packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus cmark-gfm poppler-utils python3-gi gir1.2-atspi-2.0 at-spi2-core postgresql)
 else
   packages+=(xdg-utils)
+fi
+if [ "${1:-}" = bench ]; then
+  # python3-chardet: apostrophe imports it without depending on it.
+  packages+=(ghostwriter apostrophe python3-chardet)
 fi
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
