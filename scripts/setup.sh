@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libwebkit2gtk-4.1-dev libbrotli-dev libsecret-1-dev fonts-noto-color-emoji
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libhunspell-dev hunspell-en-us)
 if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
-  packages+=(libgtest-dev chromium xvfb xauth x11-utils webkit2gtk-driver gnome-keyring dbus cmark-gfm poppler-utils python3-gi gir1.2-atspi-2.0 at-spi2-core postgresql)
+  packages+=(libgtest-dev chromium xvfb xauth x11-utils xdotool webkit2gtk-driver gnome-keyring dbus cmark-gfm poppler-utils python3-gi gir1.2-atspi-2.0 at-spi2-core postgresql)
 else
   packages+=(xdg-utils)
 fi
