@@ -74,7 +74,8 @@ try {
     let timers = 0;
     for (let i = 0; i <= runs; i++) {
       for (const name of i % 2 ? ['with', 'without'] : ['without', 'with']) {
-        const region = containers[name].querySelectorAll('.edit-list .ed-text')[i];
+        const regions = containers[name].querySelectorAll('.edit-list .ed-text');
+        const region = regions[i % regions.length];
         region.append(document.createTextNode('x'));
         region.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: 'x' }));
         timers += 1;
@@ -84,7 +85,9 @@ try {
     }
 
     // One commit and one undo step, in turn, in the editor with history, each until
-    // the next frame is drawn (undo puts the caret back, which lays out at once).
+    // the next frame is drawn. The commit is a block's delete button pressed, which
+    // puts the caret in the neighbouring block; its undo brings the block back and
+    // puts the caret back in it.
     // A rebuilt list goes on laying out for some frames after the first one (blocks
     // coming into view), so each step starts once the one before has settled, or it
     // would be charged with the tail of the other.
@@ -94,10 +97,11 @@ try {
     const commitTimes = [];
     const undoTimes = [];
     for (let i = 0; i <= runs; i++) {
-      const id = editor.getBlocks()[1 + (i % 10) * 10].id;
+      const widgets = containers.with.querySelectorAll('.edit-list > .block');
+      const del = widgets[2 + (i % 10)].querySelector('.del');
       await settled();
       let start = performance.now();
-      editor.setBlockHTML(id, `changed ${i}`);
+      del.click();
       await nextFrame();
       const commit = performance.now() - start;
       await settled();
