@@ -27,8 +27,18 @@ export function installHoverChrome(list: HTMLElement): HoverChrome {
     shown = widget;
     widget?.classList.add(HOVERED);
   };
-  const refresh = (): void => {
+  const mark = (): void => {
     show(at && list.isConnected ? widgetOf(doc.elementFromPoint(at.x, at.y)) : null);
+  };
+  // Widgets just built keep their placeholder size until a frame has found them on
+  // screen (some engines lay them out only then), so the mark is checked again after it.
+  let frame = 0;
+  const refresh = (): void => {
+    mark();
+    cancelAnimationFrame(frame);
+    frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(mark);
+    });
   };
 
   // Drag-over stands in for pointer moves while a drag holds the pointer.
@@ -45,7 +55,7 @@ export function installHoverChrome(list: HTMLElement): HoverChrome {
   doc.addEventListener('pointerover', onMove, true);
   doc.addEventListener('dragover', onMove, true);
   doc.addEventListener('pointerout', onOut, true);
-  list.addEventListener('scroll', refresh, { passive: true });
+  list.addEventListener('scroll', mark, { passive: true });
   return {
     refresh,
     destroy: () => {
@@ -54,7 +64,8 @@ export function installHoverChrome(list: HTMLElement): HoverChrome {
       doc.removeEventListener('pointerover', onMove, true);
       doc.removeEventListener('dragover', onMove, true);
       doc.removeEventListener('pointerout', onOut, true);
-      list.removeEventListener('scroll', refresh);
+      list.removeEventListener('scroll', mark);
+      cancelAnimationFrame(frame);
     },
   };
 }

@@ -50,7 +50,7 @@ function shownTooltips(pid: number): string[] {
     });
 }
 
-test('a block deleted under the still pointer takes its chrome and its tooltip with it', async () => {
+test('a block deleted under the still pointer takes its chrome and its tooltip with it; undone, it takes the chrome again', async () => {
   const before = await ids();
   const last = before[before.length - 1];
   await pointAt(`.edit-list > .block[data-id="${last}"]`);
@@ -63,6 +63,11 @@ test('a block deleted under the still pointer takes its chrome and its tooltip w
   // Nothing is under the pointer any more: no chrome, no tooltip.
   await expect.poll(hovered).toEqual([]);
   await expect.poll(() => shownTooltips(host.pid)).toEqual([]);
+
+  // Undo puts the block back under the pointer, which has not moved: its chrome shows again.
+  xdotool('key', 'ctrl+z');
+  await expect.poll(ids).toEqual(before);
+  await expect.poll(hovered).toEqual([last]);
 });
 
 test('the block that moves under the still pointer when one above it goes takes the chrome', async () => {
