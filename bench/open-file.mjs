@@ -66,6 +66,8 @@ try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 832 } });
     await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
     await page.goto(`${origin}/index.html`);
+    // The file commands are wired once the start-up has read the store.
+    await page.waitForSelector('#openPicker', { state: 'attached' });
     // Starts the clock when the picker reports the file, before the page's own handler runs.
     await page.evaluate(() => {
       const input = document.getElementById('openPicker');
@@ -82,19 +84,19 @@ try {
     });
     await page.locator('#openPicker').setInputFiles(file);
     opens.push(await page.evaluate(() => globalThis.opened));
-    blocks = await page.locator('.edit-list > .block').count();
     if (!(await page.evaluate(() => document.querySelector('.edit-list [contenteditable="true"]') !== null)))
       throw new Error('the editor shows no editable region');
 
     // The peer: the reader alone on the same text, in the same page.
     await page.addScriptTag({ content: reader });
-    reads.push(
-      await page.evaluate((source) => {
-        const start = performance.now();
-        globalThis.benchCore.parseMarkdown(source);
-        return performance.now() - start;
-      }, text),
-    );
+    // It also counts the blocks: the edit list builds only those near the screen.
+    const read = await page.evaluate((source) => {
+      const start = performance.now();
+      const parsed = globalThis.benchCore.parseMarkdown(source);
+      return { ms: performance.now() - start, blocks: parsed.blocks.length };
+    }, text);
+    reads.push(read.ms);
+    blocks = read.blocks;
     await page.close();
     console.log(`run ${run + 1}: open ${opens[run].toFixed(0)} ms, reader ${reads[run].toFixed(0)} ms`);
   }
