@@ -64,6 +64,9 @@ export interface HistorySource {
 }
 
 const BYTES_PER_CHAR = 2;
+// Each step holds a list of every block's text: on a long document the lists, not
+// the texts they share, are most of what the steps hold.
+const BYTES_PER_LIST_ITEM = 8;
 
 function firstDifference(a: readonly string[], b: readonly string[]): number {
   const shorter = Math.min(a.length, b.length);
@@ -166,8 +169,12 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
 
   const bytesHeld = (): number => {
     let chars = entries.length > 0 ? entries[0].size : 0;
-    for (let i = 1; i < entries.length; i++) chars += entries[i].added;
-    return chars * BYTES_PER_CHAR;
+    let items = 0;
+    for (let i = 0; i < entries.length; i++) {
+      if (i > 0) chars += entries[i].added;
+      items += entries[i].texts.length;
+    }
+    return chars * BYTES_PER_CHAR + items * BYTES_PER_LIST_ITEM;
   };
 
   const trim = (): void => {

@@ -250,4 +250,19 @@ test.describe('bounds', () => {
       expect((await blocksOf(page))[0].html).toBe(`version ${9 - c.undoable}`.padEnd(100, '.'));
     });
   }
+
+  test('on a long document the bytes bound counts each step\'s list of blocks, not only the texts that changed', async ({ page, openHarness }) => {
+    // 2,000 short blocks: about 150 KB of text shared by every step, and 16 KB of list per step.
+    const blocks = Array.from({ length: 2000 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: '' }));
+    await open(page, openHarness, blocks, { bytes: 250_000 });
+    for (let i = 0; i < 10; i++) await editorCall(page, 'setBlockHTML', 'b1', `v${i}`);
+    let undone = 0;
+    while ((await editorCall<boolean>(page, 'canUndo')) && undone < 20) {
+      await editorCall(page, 'undo');
+      undone++;
+    }
+    // The ten small steps alone would fit; their lists do not.
+    expect(undone).toBeGreaterThan(2);
+    expect(undone).toBeLessThan(10);
+  });
 });
