@@ -6,8 +6,11 @@
 // paragraph itself) and lets the autosave run. Reported per input: time to the first screen,
 // the longest task after it and how many passed 100 ms (the goal: none), and whether the
 // document store then holds every block of the file with the typed text (nothing lost).
+// A file the page refuses is reported with the page's one line; near-limit is the largest
+// Markdown file it opens.
 // Run after `node scripts/build-page.mjs`:
-//   node bench/bad-input.mjs [--only NAME] [--limit SECONDS]   (NAME: large, images, table, paragraph)
+//   node bench/bad-input.mjs [--only NAME] [--limit SECONDS]
+//   (NAME: large, near-limit, images, table, paragraph)
 import { chromium } from '@playwright/test';
 import * as esbuild from 'esbuild';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -25,6 +28,7 @@ const arg = (name, fallback) => {
 const LIMIT_MS = Number(arg('--limit', 300)) * 1000;
 const only = arg('--only', null);
 const MARKER = 'zqxj';
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const LAST_MARKER = 'jxqz';
 
 // A PNG of noise stored without compression, so its data URL is close to the wanted size.
@@ -64,6 +68,8 @@ function noisePng(dataUrlBytes, seed) {
 
 const inputs = {
   large: () => corpus(100 * 1024 * 1024),
+  // The largest Markdown file the page opens (it refuses more than 16 MB in one line).
+  'near-limit': () => corpus(15.5 * 1024 * 1024),
   images: () => {
     const parts = ['# Photographs', ''];
     for (let i = 0; i < 200; i++) parts.push(`Photo ${i + 1} of the survey.`, '', `![photo ${i + 1}](${noisePng(2 * 1024 * 1024, i + 1)})`, '');
@@ -137,9 +143,19 @@ try {
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('crash', () => errors.push('the page crashed'));
+    // The page's one-line answer to a file it will not open (an alert) ends the wait.
+    let dialogShown;
+    const dialogSeen = new Promise((done) => (dialogShown = done));
+    page.on('dialog', (dialog) => {
+      errors.push(`dialog: ${dialog.message()}`);
+      void dialog.dismiss().catch(() => {});
+      dialogShown(null);
+    });
     try {
       await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
       await page.goto(`${origin}/index.html`);
+      // Start-up reads the store asynchronously; the file commands are wired after it.
+      await page.waitForSelector('#openPicker', { state: 'attached' });
       await page.evaluate((stem) => {
         globalThis.firstScreen = new Promise((done) => {
           document.getElementById('openPicker').addEventListener(
@@ -160,9 +176,17 @@ try {
       const firstMs = await Promise.race([
         page.evaluate(() => globalThis.firstScreen),
         new Promise((done) => setTimeout(() => done(null), LIMIT_MS)),
+        dialogSeen,
       ]);
       if (firstMs === null) {
-        console.log(`${name} (${(text.length / 1048576).toFixed(1)} MB): no first screen within ${LIMIT_MS / 1000} s`);
+        const answers = await Promise.race([page.evaluate(() => true), sleep(5000).then(() => false)]);
+        console.log(
+          `${name} (${(text.length / 1048576).toFixed(1)} MB): no first screen` +
+            (errors.some((e) => e.startsWith('dialog:')) ? '' : ` within ${LIMIT_MS / 1000} s`) +
+            '; ' +
+            `the page ${answers ? 'answers' : 'does not answer within 5 s'}` +
+            (errors.length ? `; page errors: ${errors.join(' | ')}` : ''),
+        );
         continue;
       }
       await page.evaluate(() => {
@@ -218,11 +242,13 @@ try {
     } catch (error) {
       console.log(`${name}: ${error.message.split('\n')[0]}${errors.length ? `; page errors: ${errors.join(' | ')}` : ''}`);
     } finally {
-      await context.close().catch(() => {});
+      // A renderer still busy with the document may not let its context go.
+      await Promise.race([context.close().catch(() => {}), sleep(10_000)]);
       rmSync(file, { force: true });
     }
   }
 } finally {
-  await browser.close();
+  await Promise.race([browser.close(), sleep(10_000)]);
   rmSync(folder, { recursive: true, force: true });
 }
+process.exit(0); // a browser that would not close is ended with this process
