@@ -120,13 +120,14 @@ const readHtmlBlock: BlockRule = (reader, at) => {
   const end = htmlBlockEnd(reader.trimmed[at], reader.paragraph.length > 0);
   if (end === null) return 0;
   const ends = (line: string): boolean => (typeof end === 'string' ? line.includes(end) : end.test(line));
-  // The opening line may close it too ("<!-- note -->"), though not by its own "<!".
+  // The opening line may close it too ("<!-- note -->", and "<!-->", whose dashes serve
+  // both), though not by its own "<!".
   let line = at;
   if (end === '') {
     while (line < reader.lines.length && reader.trimmed[line] !== '') line++;
   } else {
     const first = reader.trimmed[at];
-    const opening = end === '>' ? 2 : end === '-->' ? 4 : 0;
+    const opening = end === '>' || end === '-->' ? 2 : 0;
     if (!ends(first.slice(opening))) {
       line++;
       while (line < reader.lines.length && !ends(reader.lines[line])) line++;

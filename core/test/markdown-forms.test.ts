@@ -117,6 +117,11 @@ const formCases: FormCase[] = [
     blocks: [{ type: 'table', header: true, rows: [['Operator', 'Meaning'], ['`a | b`', 'or']], colWidths: null }],
   },
   {
+    name: 'a comment line that closes itself ("<!-->") ends there: the heading after it stays a heading',
+    md: ['a', '<!-->', '', '# Next'],
+    blocks: [text('a<br>&lt;!--&gt;'), heading(1, 'Next')],
+  },
+  {
     name: 'headings of levels 4 to 6 and HTML lines stay literal text',
     md: ['#### Deep', '', '<details>', '<summary>More</summary>', '</details>'],
     blocks: [text('#### Deep'), text('&lt;details&gt;<br>&lt;summary&gt;More&lt;/summary&gt;<br>&lt;/details&gt;')],

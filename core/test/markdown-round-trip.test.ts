@@ -256,8 +256,9 @@ function readWriteRead(md: string): PropertyOutcome {
       // begins with a list marker reads back as a nested list.
       if (items.some((item) => item.split('\n').slice(1).some((line) => /^ {0,3}(?:[-*] |\d+[.)] )/.test(line))))
         excluded.push('list item line that reads as a marker');
-      // An item's first line counts: "- [x]" then a wrapped line is a todo line.
-      if (!block.ordered && items.some((item, i) => (i === 0 ? /^\[[ xX]\]( |$)/ : /^\[[ xX]\] /).test(item.split('\n')[0])))
+      // An item's first line counts: "- [x]" then a wrapped line is a todo line. The writer
+      // trims line ends, so "[x]" and a tab or no-break space before a line break is one too.
+      if (!block.ordered && items.some((item, i) => (i === 0 ? /^\[[ xX]\]( |$)/ : /^\[[ xX]\] /).test(i === 0 ? item.split('\n')[0].trimEnd() : item.split('\n')[0])))
         excluded.push('list item with a task box');
     } else if (block.type === 'image') {
       if (block.align === 'left' && String(block.alt ?? '').includes(']')) excluded.push('left image alt with "]"');
