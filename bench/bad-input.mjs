@@ -108,6 +108,8 @@ const folder = mkdtempSync(join(tmpdir(), 'slatewise-bad-input-'));
 const readStore = (lastMarker) =>
   new Promise((done) => {
     const open = indexedDB.open('slatewise-document');
+    // Looking must not create the database: a store without its tables would throw below.
+    open.onupgradeneeded = () => open.transaction.abort();
     open.onerror = () => done(null);
     open.onsuccess = () => {
       const db = open.result;

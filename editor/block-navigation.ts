@@ -62,7 +62,6 @@ function regionBeyond(region: HTMLElement, direction: Direction, x: number, neig
   return null;
 }
 
-
 interface CaretPointDocument {
   caretRangeFromPoint?(x: number, y: number): Range | null;
 }
