@@ -115,9 +115,14 @@ test.describe('the chrome after a rebuild under a still pointer', () => {
     { id: 'c', type: 'heading', level: 3, text: 'third' },
     { id: 'd', type: 'text', html: 'fourth' },
   ];
-  /** Blocks marked hovered, blocks whose delete button shows, and the block whose box holds the point. */
+  /**
+   * Blocks marked hovered, blocks whose delete button shows, and the block whose box holds
+   * the point, read once two frames have passed: new widgets have their placeholder size
+   * until a frame has found them on screen, and the editor looks again after it.
+   */
   const chromeAt = (page: Page, at: { x: number; y: number }) =>
-    page.evaluate(({ x, y }) => {
+    page.evaluate(async ({ x, y }) => {
+      await new Promise((frame) => requestAnimationFrame(() => requestAnimationFrame(frame)));
       const widgets = [...document.querySelectorAll<HTMLElement>('.edit-list > .block')];
       const id = (w: HTMLElement) => w.dataset.id!;
       return {
