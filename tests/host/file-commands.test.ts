@@ -25,7 +25,8 @@ async function waitFor<T>(read: () => T | null | undefined | Promise<T | null>, 
     await sleep(50);
   }
 }
-const fileText = (path: string) => () => (existsSync(path) ? readFileSync(path, 'utf8') : null);
+// A download's file is created before its text is written: an empty one is not there yet.
+const fileText = (path: string) => () => (existsSync(path) ? readFileSync(path, 'utf8') || null : null);
 // Saves are asynchronous: what the document store holds once it has caught up with the title field.
 const stored = (): Promise<Document> =>
   waitFor(async () => {
