@@ -9,7 +9,9 @@
 // Documents: "sample" (nothing stored), "2000" generated blocks of every type, "corpus" (the
 // generated ~5 MB Markdown corpus of bench/markdown-corpus.mjs, read by parseMarkdown) and
 // "prose" (~5 MB of long paragraphs with images). Each is handed to the page as the document an
-// earlier version stored, which every build reads at start.
+// earlier version stored under the old key; the first load moves it into the document store
+// (reported as "migrating start"), and every figure after that comes from a second load in the
+// same profile, which reads the document store as a user's start does.
 // Side by side: --baseline PATH measures another build's page (e.g. main's build/page/index.html,
 // copied aside) in the same run and reports this build / baseline ratios.
 // Run after `node scripts/build-page.mjs`:
@@ -115,56 +117,96 @@ function rendererPssMiB() {
 
 const median = (xs) => (xs.length ? xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
 
+// Runs in the page: how many blocks the document store lists, 0 when it holds no document.
+const storedBlockCount = () =>
+  new Promise((done) => {
+    const open = indexedDB.open('slatewise-document');
+    // Looking must not create the database: a store without its tables would throw below.
+    open.onupgradeneeded = () => open.transaction.abort();
+    open.onerror = () => done(0);
+    open.onsuccess = () => {
+      const db = open.result;
+      const head = db.transaction('head', 'readonly').objectStore('head').get('current');
+      head.onsuccess = () => {
+        db.close();
+        done(head.result?.order?.length ?? 0);
+      };
+      head.onerror = () => done(0);
+    };
+  });
+
+// Marks taken in the page from its first script on: the first screen, the last long task,
+// and the work of each 120 ms timer.
+function installMarks() {
+  const marks = { longTaskEnd: 0, firstScreen: 0, quiet: [] };
+  globalThis.benchMarks = marks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) marks.longTaskEnd = Math.max(marks.longTaskEnd, entry.startTime + entry.duration);
+  }).observe({ type: 'longtask', buffered: true });
+  const seen = new MutationObserver(() => {
+    if (!document.querySelector('.edit-list > .block')) return;
+    seen.disconnect();
+    requestAnimationFrame(() => setTimeout(() => (marks.firstScreen = performance.now()), 0));
+  });
+  seen.observe(document, { childList: true, subtree: true });
+  const plainSetTimeout = globalThis.setTimeout;
+  globalThis.setTimeout = (callback, delay, ...rest) =>
+    plainSetTimeout(
+      delay === 120
+        ? () => {
+            const start = performance.now();
+            callback(...rest);
+            marks.quiet.push(performance.now() - start);
+          }
+        : callback,
+      delay,
+      ...rest,
+    );
+}
+
+// Loads the page and waits for its first screen and for interactive: no long task for one
+// whole second.
+async function startPage(page, url) {
+  await page.goto(url, { timeout: INTERACTIVE_LIMIT_MS });
+  await page.waitForFunction(() => globalThis.benchMarks.firstScreen > 0, null, { timeout: INTERACTIVE_LIMIT_MS, polling: 100 });
+  const started = Date.now();
+  for (;;) {
+    const { now, end } = await page.evaluate(() => ({ now: performance.now(), end: globalThis.benchMarks.longTaskEnd }));
+    if (now - end > 1000 || Date.now() - started > INTERACTIVE_LIMIT_MS) break;
+    await page.waitForTimeout(200);
+  }
+  const marks = await page.evaluate(() => ({ ...globalThis.benchMarks }));
+  return { marks, interactive: Math.max(marks.firstScreen, marks.longTaskEnd) };
+}
+
 async function measure(html, doc) {
   const origin = 'http://bench.invalid';
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
   try {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 832 } });
-    await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
-    await page.addInitScript((stored) => {
-      // The document an earlier version stored, whatever the key/value store's quota.
-      if (stored !== null) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 832 } });
+    await context.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
+    await context.addInitScript(installMarks);
+    let migration = { firstScreen: NaN, interactive: NaN };
+    if (doc) {
+      const first = await context.newPage();
+      await first.addInitScript((stored) => {
+        // The document an earlier version stored, whatever the key/value store's quota.
         const getItem = Storage.prototype.getItem;
         Storage.prototype.getItem = function (key) {
           return key === 'quillory' ? stored : getItem.call(this, key);
         };
+      }, JSON.stringify(doc));
+      const started = await startPage(first, `${origin}/index.html`);
+      migration = { firstScreen: started.marks.firstScreen, interactive: started.interactive };
+      const waitSince = Date.now();
+      while ((await first.evaluate(storedBlockCount)) === 0) {
+        if (Date.now() - waitSince > INTERACTIVE_LIMIT_MS) throw new Error('the document never reached the document store');
+        await first.waitForTimeout(250);
       }
-      const marks = { longTaskEnd: 0, firstScreen: 0, quiet: [] };
-      globalThis.benchMarks = marks;
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) marks.longTaskEnd = Math.max(marks.longTaskEnd, entry.startTime + entry.duration);
-      }).observe({ type: 'longtask', buffered: true });
-      const seen = new MutationObserver(() => {
-        if (!document.querySelector('.edit-list > .block')) return;
-        seen.disconnect();
-        requestAnimationFrame(() => setTimeout(() => (marks.firstScreen = performance.now()), 0));
-      });
-      seen.observe(document, { childList: true, subtree: true });
-      const plainSetTimeout = globalThis.setTimeout;
-      globalThis.setTimeout = (callback, delay, ...rest) =>
-        plainSetTimeout(
-          delay === 120
-            ? () => {
-                const start = performance.now();
-                callback(...rest);
-                marks.quiet.push(performance.now() - start);
-              }
-            : callback,
-          delay,
-          ...rest,
-        );
-    }, doc ? JSON.stringify(doc) : null);
-    await page.goto(`${origin}/index.html`, { timeout: INTERACTIVE_LIMIT_MS });
-    await page.waitForFunction(() => globalThis.benchMarks.firstScreen > 0, null, { timeout: INTERACTIVE_LIMIT_MS, polling: 100 });
-    // Interactive: no long task for one whole second.
-    const started = Date.now();
-    for (;;) {
-      const { now, end } = await page.evaluate(() => ({ now: performance.now(), end: globalThis.benchMarks.longTaskEnd }));
-      if (now - end > 1000 || Date.now() - started > INTERACTIVE_LIMIT_MS) break;
-      await page.waitForTimeout(200);
+      await first.close();
     }
-    const marks = await page.evaluate(() => ({ ...globalThis.benchMarks }));
-    const interactive = Math.max(marks.firstScreen, marks.longTaskEnd);
+    const page = await context.newPage();
+    const { marks, interactive } = await startPage(page, `${origin}/index.html`);
 
     // Keystrokes into the first text region on screen.
     const region = page.locator('.edit-list > .block .ed-text').first();
@@ -220,6 +262,8 @@ async function measure(html, doc) {
       storedMB: doc ? JSON.stringify(doc).length / 1e6 : 0,
       firstScreen: marks.firstScreen,
       interactive,
+      migrationFirstScreen: migration.firstScreen,
+      migrationInteractive: migration.interactive,
       keyMedian: median(typing.keys),
       keyMax: Math.max(...typing.keys),
       quiet: median(typing.quiet),
@@ -243,6 +287,8 @@ const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(1)} ms` : 'n/a');
 const fields = [
   ['first screen', 'firstScreen', ms],
   ['interactive', 'interactive', ms],
+  ['migrating start: first screen', 'migrationFirstScreen', ms],
+  ['migrating start: interactive', 'migrationInteractive', ms],
   ['keystroke to frame, median', 'keyMedian', ms],
   ['keystroke to frame, max', 'keyMax', ms],
   ['quiet refresh (timer work)', 'quiet', ms],
@@ -263,7 +309,7 @@ for (const name of chosen) {
       const ratio = label === 'baseline' && results[name]['this build'] && Number.isFinite(result[key]) && result[key] > 0
         ? `   this build / baseline = ${(results[name]['this build'][key] / result[key]).toFixed(2)}x`
         : '';
-      console.log(`  ${title.padEnd(28)} ${show(result[key])}${ratio}`);
+      console.log(`  ${title.padEnd(32)} ${show(result[key])}${ratio}`);
     }
   }
 }

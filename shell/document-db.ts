@@ -1,14 +1,30 @@
-// The current document in the page's IndexedDB: one record per block (its JSON text) and
-// a head record with the title, the block order and any front matter. A save is one transaction, so the
+// The current document in the page's IndexedDB: the blocks' JSON texts and a head record
+// with the title, the block order and any front matter. A save is one transaction, so the
 // store holds either the whole previous document or the whole new one, never a mix; and
-// typing rewrites only the block typed in. The key/value store's few megabytes cannot
-// hold a long document with images; this store is bounded only by the disk.
+// typing rewrites only the few blocks stored with the block typed in. The key/value
+// store's few megabytes cannot hold a long document with images; this store is bounded
+// only by the disk.
+//
+// Blocks are stored in runs: the texts of up to RUN_KEYS neighbouring block keys in one
+// record. Reading tens of thousands of small records costs seconds at start, a thousand
+// runs a tenth of that. A long text (an image, a very long paragraph) has a record of its
+// own, so a save of a block beside it does not write it again. Each key is in one place.
 
 const DB_NAME = 'slatewise-document';
-const DB_VERSION = 1;
+const DB_VERSION = 2;
 const HEAD_STORE = 'head';
 const BLOCK_STORE = 'blocks';
+const RUN_STORE = 'runs';
 const HEAD_KEY = 'current';
+const RUN_KEYS = 64;
+const OWN_RECORD_CHARS = 4096;
+
+interface Run {
+  keys: number[];
+  texts: string[];
+}
+
+const runOf = (key: number): number => Math.floor(key / RUN_KEYS);
 
 /** The head record: the title, block keys in document order, and any front matter. */
 export interface StoredHead {
@@ -44,6 +60,96 @@ function transactionDone(transaction: IDBTransaction): Promise<void> {
   });
 }
 
+/**
+ * Runs `use` with the request's result once it succeeds. A failure inside `use` (a put the
+ * store refuses at once) abandons the whole transaction.
+ */
+function whenDone<T>(transaction: IDBTransaction, request: IDBRequest<T>, use: (result: T) => void): void {
+  request.onsuccess = () => {
+    try {
+      use(request.result);
+    } catch {
+      try {
+        transaction.abort();
+      } catch {
+        // already finished
+      }
+    }
+  };
+}
+
+function isRun(value: unknown): value is Run {
+  if (!value || typeof value !== 'object') return false;
+  const run = value as { keys?: unknown; texts?: unknown };
+  return Array.isArray(run.keys) && Array.isArray(run.texts) && run.keys.length === run.texts.length;
+}
+
+/**
+ * Writes the texts of `put` and removes the blocks of `remove`, inside `transaction`: a
+ * short text goes into its run, a long one into a record of its own, and its other place
+ * is cleared.
+ */
+function placeTexts(transaction: IDBTransaction, put: ReadonlyMap<number, string>, remove: Iterable<number>): void {
+  const own = transaction.objectStore(BLOCK_STORE);
+  const runs = transaction.objectStore(RUN_STORE);
+  // Per run: the texts it gets, or null for keys that leave it.
+  const byRun = new Map<number, Map<number, string | null>>();
+  const inRun = (key: number, text: string | null): void => {
+    const run = runOf(key);
+    let changes = byRun.get(run);
+    if (!changes) byRun.set(run, (changes = new Map()));
+    changes.set(key, text);
+  };
+  whenDone(transaction, own.getAllKeys(), (ownKeys) => {
+    const hasOwn = new Set(ownKeys);
+    for (const key of remove) {
+      if (hasOwn.has(key)) own.delete(key);
+      inRun(key, null);
+    }
+    for (const [key, text] of put) {
+      if (text.length > OWN_RECORD_CHARS) {
+        own.put(text, key);
+        inRun(key, null);
+      } else {
+        if (hasOwn.has(key)) own.delete(key);
+        inRun(key, text);
+      }
+    }
+    for (const [run, changes] of byRun) {
+      whenDone(transaction, runs.get(run), (value) => {
+        const texts = new Map<number, string>();
+        if (isRun(value)) value.keys.forEach((key, i) => texts.set(key, value.texts[i]));
+        let changed = false;
+        for (const [key, text] of changes) {
+          if (text === null) changed = texts.delete(key) || changed;
+          else if (texts.get(key) !== text) {
+            texts.set(key, text);
+            changed = true;
+          }
+        }
+        if (!changed) return;
+        if (texts.size === 0) runs.delete(run);
+        else runs.put({ keys: [...texts.keys()], texts: [...texts.values()] }, run);
+      });
+    }
+  });
+}
+
+// An earlier version kept one record per block; its short texts move into runs once, in
+// the upgrade itself, so a failure leaves the store as it was.
+function moveIntoRuns(transaction: IDBTransaction): void {
+  const own = transaction.objectStore(BLOCK_STORE);
+  const keys = own.getAllKeys();
+  whenDone(transaction, own.getAll(), (values) => {
+    const put = new Map<number, string>();
+    keys.result.forEach((key, i) => {
+      const text = values[i];
+      if (typeof key === 'number' && typeof text === 'string' && text.length <= OWN_RECORD_CHARS) put.set(key, text);
+    });
+    placeTexts(transaction, put, []);
+  });
+}
+
 let opened: Promise<IDBDatabase> | null = null;
 
 export function openDocumentDb(): Promise<IDBDatabase> {
@@ -53,7 +159,12 @@ export function openDocumentDb(): Promise<IDBDatabase> {
       request.onupgradeneeded = () => {
         const db = request.result;
         if (!db.objectStoreNames.contains(HEAD_STORE)) db.createObjectStore(HEAD_STORE);
-        if (!db.objectStoreNames.contains(BLOCK_STORE)) db.createObjectStore(BLOCK_STORE);
+        const earlier = db.objectStoreNames.contains(BLOCK_STORE);
+        if (!earlier) db.createObjectStore(BLOCK_STORE);
+        if (!db.objectStoreNames.contains(RUN_STORE)) {
+          db.createObjectStore(RUN_STORE);
+          if (earlier && request.transaction) moveIntoRuns(request.transaction);
+        }
       };
       request.onsuccess = () => done(request.result);
       request.onerror = () => fail(request.error ?? new Error('the document store cannot be opened'));
@@ -74,17 +185,27 @@ function isHead(value: unknown): value is { title: string; order: number[] } {
 
 /** The stored records, or null when the store holds no document yet. */
 export async function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
-  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE], 'readonly');
-  const blocks = transaction.objectStore(BLOCK_STORE);
-  const [head, keys, values] = await Promise.all([
+  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readonly');
+  const own = transaction.objectStore(BLOCK_STORE);
+  const runs = transaction.objectStore(RUN_STORE);
+  const [head, runKeys, runValues, ownKeys, ownValues] = await Promise.all([
     requestDone(transaction.objectStore(HEAD_STORE).get(HEAD_KEY)),
-    requestDone(blocks.getAllKeys()),
-    requestDone(blocks.getAll()),
+    requestDone(runs.getAllKeys()),
+    requestDone(runs.getAll()),
+    requestDone(own.getAllKeys()),
+    requestDone(own.getAll()),
   ]);
   if (!isHead(head)) return null;
   const texts = new Map<number, string>();
-  keys.forEach((key, i) => {
-    if (typeof key === 'number' && typeof values[i] === 'string') texts.set(key, values[i]);
+  runValues.forEach((run, i) => {
+    if (!isRun(run)) return;
+    run.keys.forEach((key, k) => {
+      // A key outside its run is not where a save would look for it.
+      if (typeof key === 'number' && runOf(key) === runKeys[i] && typeof run.texts[k] === 'string') texts.set(key, run.texts[k]);
+    });
+  });
+  ownKeys.forEach((key, i) => {
+    if (typeof key === 'number' && typeof ownValues[i] === 'string') texts.set(key, ownValues[i]);
   });
   const frontMatter = (head as { frontMatter?: unknown }).frontMatter;
   return typeof frontMatter === 'string' && frontMatter !== ''
@@ -94,12 +215,10 @@ export async function readRecords(db: IDBDatabase): Promise<StoredRecords | null
 
 /** Applies one save in a single transaction; resolves once it is committed. */
 export function writeRecords(db: IDBDatabase, changes: RecordChanges): Promise<void> {
-  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE], 'readwrite');
+  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readwrite');
   const done = transactionDone(transaction);
   try {
-    const blocks = transaction.objectStore(BLOCK_STORE);
-    for (const key of changes.remove) blocks.delete(key);
-    for (const [key, text] of changes.put) blocks.put(text, key);
+    placeTexts(transaction, changes.put, changes.remove);
     if (changes.head) transaction.objectStore(HEAD_STORE).put(changes.head, HEAD_KEY);
   } catch (error) {
     // A put refused at once (full store, unclonable value): nothing of this save stays.

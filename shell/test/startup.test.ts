@@ -3,7 +3,7 @@ import type { Page } from '@playwright/test';
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { dragBlockHandle, widgetIds } from '../../tests/support/editor-page';
-import { legacyStored, storedText as stored } from '../../tests/support/stored-document';
+import { legacyStored, storedDocument, storedText as stored } from '../../tests/support/stored-document';
 import { sampleDocument } from '../sample-document';
 
 /** Puts `value` under the old key "quillory" (null: removes it) and starts the page again. */
@@ -173,6 +173,72 @@ test.describe('document store', () => {
     await restartWith(page, JSON.stringify({ title: 'Stale', blocks: [{ id: 'b1', type: 'divider' }] }));
     await expect(page.locator('#docTitle')).toHaveValue('From before');
     expect(await widgetIds(page)).toEqual(['b1', 'b2']);
+  });
+
+  test('a document an earlier version kept one record per block is read, regrouped once and saved as edited', async ({ page, pageServer }) => {
+    const long = { id: 'b2', type: 'text', html: `long ${'y'.repeat(5000)}` };
+    const blocks = [{ id: 'b3', type: 'divider' }, { id: 'b1', type: 'text', html: 'short' }, long];
+    // Any page of the origin shares its store; this one does not open it.
+    await page.route(`${pageServer.origin}/blank`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>blank</title>' }));
+    await page.goto(`${pageServer.origin}/blank`);
+    await page.evaluate(
+      (records) =>
+        new Promise<void>((done, fail) => {
+          const open = indexedDB.open('slatewise-document', 1);
+          open.onupgradeneeded = () => {
+            open.result.createObjectStore('head');
+            open.result.createObjectStore('blocks');
+          };
+          open.onerror = () => fail(open.error);
+          open.onsuccess = () => {
+            const db = open.result;
+            const tx = db.transaction(['head', 'blocks'], 'readwrite');
+            records.forEach((block, i) => tx.objectStore('blocks').put(JSON.stringify(block), [5, 1, 200][i]));
+            tx.objectStore('head').put({ title: 'Kept by block', order: [5, 1, 200] }, 'current');
+            tx.oncomplete = () => {
+              db.close();
+              done();
+            };
+          };
+        }),
+      blocks,
+    );
+    await page.goto(`${pageServer.origin}/index.html`);
+    await expect(page.locator('#docTitle')).toHaveValue('Kept by block');
+    expect(await widgetIds(page)).toEqual(['b3', 'b1', 'b2']);
+    // Only the long text keeps a record of its own.
+    const ownKeys = () =>
+      page.evaluate(
+        () =>
+          new Promise<IDBValidKey[]>((done) => {
+            const open = indexedDB.open('slatewise-document');
+            open.onsuccess = () => {
+              const request = open.result.transaction('blocks').objectStore('blocks').getAllKeys();
+              request.onsuccess = () => {
+                open.result.close();
+                done(request.result);
+              };
+            };
+          }),
+      );
+    expect(await ownKeys()).toEqual([200]);
+    expect(await storedDocument(page)).toEqual({ title: 'Kept by block', blocks });
+    // Edits reach the regrouped records: the short text grows long, the long one short.
+    await page.locator('.edit-list > .block[data-id="b1"] .ed-text').click();
+    await page.keyboard.press('End');
+    await page.keyboard.insertText('z'.repeat(5000));
+    await expect.poll(async () => (await storedDocument(page))?.blocks[1].html?.length).toBe(5005);
+    await page.evaluate(() => {
+      const region = document.querySelector('.edit-list > .block[data-id="b2"] .ed-text')!;
+      region.textContent = 'now short';
+      region.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    });
+    await expect.poll(async () => (await storedDocument(page))?.blocks[2].html).toBe('now short');
+    expect(await ownKeys()).toEqual([1]);
+    await page.reload();
+    expect(await widgetIds(page)).toEqual(['b3', 'b1', 'b2']);
+    await expect(page.locator('.edit-list > .block[data-id="b2"] .ed-text')).toHaveText('now short');
+    await expect(page.locator('.edit-list > .block[data-id="b1"] .ed-text')).toHaveText(`short${'z'.repeat(5000)}`);
   });
 
   test('a refused save is told once in one line, keeps the last whole document, and goes through once the store accepts again', async ({ appPage: page }) => {

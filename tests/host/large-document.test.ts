@@ -9,17 +9,17 @@ const TEXT_BLOCKS = 3000;
 const IMAGES = 8;
 const IMAGE_CHARS = 1_500_000;
 
-// Runs in the page: the records the autosave keeps (one per block, and the head).
+// Runs in the page: the records the autosave keeps (the head, short texts in runs of 64
+// neighbouring keys, each image in a record of its own).
 const storeScript = `
 const done = arguments[arguments.length - 1];
 const [textBlocks, images, imageChars] = arguments;
-const open = indexedDB.open('slatewise-document', 1);
-open.onupgradeneeded = () => { open.result.createObjectStore('head'); open.result.createObjectStore('blocks'); };
+const open = indexedDB.open('slatewise-document');
 open.onerror = () => done('open failed: ' + open.error);
 open.onsuccess = () => {
   const db = open.result;
-  const tx = db.transaction(['head', 'blocks'], 'readwrite');
-  const blocks = tx.objectStore('blocks');
+  const tx = db.transaction(['head', 'blocks', 'runs'], 'readwrite');
+  const runs = new Map();
   const order = [];
   const pixels = 'A'.repeat(imageChars);
   let placed = 0;
@@ -29,9 +29,17 @@ open.onsuccess = () => {
     const block = image
       ? { id: 'b' + (i + 1), type: 'image', src: 'data:image/png;base64,' + pixels + i, alt: 'picture ' + i, width: 70 }
       : { id: 'b' + (i + 1), type: 'text', html: 'Paragraph ' + (i + 1) + ' of the long document.' };
-    blocks.put(JSON.stringify(block), i + 1);
-    order.push(i + 1);
+    const key = i + 1;
+    if (image) tx.objectStore('blocks').put(JSON.stringify(block), key);
+    else {
+      const run = runs.get(Math.floor(key / 64)) || { keys: [], texts: [] };
+      run.keys.push(key);
+      run.texts.push(JSON.stringify(block));
+      runs.set(Math.floor(key / 64), run);
+    }
+    order.push(key);
   }
+  for (const [at, run] of runs) tx.objectStore('runs').put(run, at);
   tx.objectStore('head').put({ title: 'Long document', order }, 'current');
   tx.oncomplete = () => { db.close(); done('stored'); };
   tx.onerror = () => done('store failed: ' + tx.error);
@@ -40,14 +48,17 @@ open.onsuccess = () => {
 // Runs in the page: what the store holds, in short.
 const summaryScript = `
 const done = arguments[arguments.length - 1];
-const open = indexedDB.open('slatewise-document', 1);
+const open = indexedDB.open('slatewise-document');
 open.onsuccess = () => {
-  const tx = open.result.transaction(['head', 'blocks'], 'readonly');
+  const tx = open.result.transaction(['head', 'blocks', 'runs'], 'readonly');
   const head = tx.objectStore('head').get('current');
+  const runs = tx.objectStore('runs').getAll();
   const all = tx.objectStore('blocks').getAll();
   const keys = tx.objectStore('blocks').getAllKeys();
   tx.oncomplete = () => {
-    const texts = new Map(keys.result.map((key, i) => [key, all.result[i]]));
+    const texts = new Map();
+    for (const run of runs.result) run.keys.forEach((key, i) => texts.set(key, run.texts[i]));
+    keys.result.forEach((key, i) => texts.set(key, all.result[i]));
     const blocks = head.result.order.map((key) => JSON.parse(texts.get(key)));
     const images = blocks.filter((b) => b.type === 'image');
     done({ title: head.result.title, count: blocks.length, first: blocks[0].html, imageChars: images.map((b) => b.src.length) });

@@ -14,15 +14,19 @@ export function storedDocument(page: Page): Promise<Document | null> {
         request.onerror = () => done(null);
         request.onsuccess = () => {
           const db = request.result;
-          const transaction = db.transaction(['head', 'blocks'], 'readonly');
+          const transaction = db.transaction(['head', 'blocks', 'runs'], 'readonly');
           const head = transaction.objectStore('head').get('current');
+          // Short texts are kept in runs of neighbouring keys, long ones in records of their own.
+          const runs = transaction.objectStore('runs').getAll();
           const keys = transaction.objectStore('blocks').getAllKeys();
           const texts = transaction.objectStore('blocks').getAll();
           transaction.oncomplete = () => {
             db.close();
             if (!head.result) return done(null);
-            const byKey = new Map(keys.result.map((key, i) => [key, texts.result[i]]));
-            const blocks = (head.result.order as number[]).map((key) => JSON.parse(byKey.get(key)));
+            const byKey = new Map<IDBValidKey, string>();
+            for (const run of runs.result as { keys: number[]; texts: string[] }[]) run.keys.forEach((key, i) => byKey.set(key, run.texts[i]));
+            keys.result.forEach((key, i) => byKey.set(key, texts.result[i]));
+            const blocks = (head.result.order as number[]).map((key) => JSON.parse(byKey.get(key)!));
             const frontMatter = head.result.frontMatter;
             done(typeof frontMatter === 'string' ? { title: head.result.title, blocks, frontMatter } : { title: head.result.title, blocks });
           };
