@@ -156,22 +156,28 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       }
     }
   };
-  const viewRenderer = createViewRenderer(view);
+  const viewRenderer = createViewRenderer(view, viewer);
+  // A long document's view shows only what is near the screen, except for printing.
+  let viewWhole = false;
   const refreshView = (): void => {
     if (mode !== 'view' && !printing()) {
       viewStale = true;
       return;
     }
     viewStale = false;
-    viewRenderer.refresh(blocks);
+    viewWhole = printing();
+    viewRenderer.refresh(blocks, viewWhole);
   };
   const printMedia = typeof matchMedia === 'function' ? matchMedia('print') : null;
   const printing = (): boolean => !!printMedia?.matches;
-  // Printing shows the view whatever the mode, so it is brought up to date first.
+  // Printing shows the whole view whatever the mode, so it is brought up to date first.
+  // It stays whole until the next refresh: the platform may lay the pages out after
+  // telling the page that printing is over.
   const beforePrint = (): void => {
-    if (!destroyed && viewStale) {
+    if (!destroyed && (viewStale || !viewWhole)) {
       viewStale = false;
-      viewRenderer.refresh(blocks);
+      viewWhole = true;
+      viewRenderer.refresh(blocks, true);
     }
   };
   const onPrintMedia = (): void => {
@@ -384,7 +390,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     list.hidden = mode === 'view';
     viewer.hidden = mode !== 'view';
     if (mode === 'view') refreshView();
-    else windowed.refresh();
+    else {
+      if (viewRenderer.release()) viewStale = true;
+      windowed.refresh();
+    }
   };
 
   // Undo and redo load a recorded state. Its records were admitted when they were
@@ -519,6 +528,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       window.removeEventListener('beforeprint', beforePrint);
       printMedia?.removeEventListener('change', onPrintMedia);
       windowed.destroy();
+      viewRenderer.destroy();
       listeners.clear();
       if (quietTimer !== null) clearTimeout(quietTimer);
       quietTimer = null;

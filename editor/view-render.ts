@@ -1,13 +1,22 @@
 import { renderBlockHtml, type Block } from '../core';
 import { reportFault } from './report-fault';
+import { estimateHeight, WHOLE_LIMIT } from './windowed-list';
 
 /**
  * The view's content: every block's display HTML, one line feed apart. The view
  * remembers which nodes came from which block, so a refresh parses only the run
  * of blocks whose markup changed; the content is the same as a full render.
+ *
+ * A long document shows only the blocks near the visible part of the viewer, as the
+ * edit list does; the view's top and bottom spacers stand for the others. Printing
+ * asks for the whole document.
  */
 export interface ViewRenderer {
-  refresh(blocks: readonly Block[]): void;
+  /** `whole` renders every block whatever the document's length (printing). */
+  refresh(blocks: readonly Block[], whole: boolean): void;
+  /** Drops a long document's view while it is not shown; whether there was one to drop. */
+  release(): boolean;
+  destroy(): void;
 }
 
 function blockHtml(block: Block): string {
@@ -27,9 +36,29 @@ interface Shown {
   nodes: Node[];
 }
 
-export function createViewRenderer(view: HTMLElement): ViewRenderer {
+// Blocks are shown this far above and below the visible part; the window moves once
+// the visible part comes within half of it of the window's edge.
+const MARGIN_PX = 1200;
+const PASSES = 4;
+
+/** First position i with offsets[i + 1] > y (offsets ascending, one longer than the blocks). */
+function positionAt(offsets: Float64Array, y: number): number {
+  let low = 0;
+  let high = offsets.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (offsets[middle + 1] > y) high = middle;
+    else low = middle + 1;
+  }
+  return low;
+}
+
+/** `view` holds the content; `scroller` is the element that scrolls it. */
+export function createViewRenderer(view: HTMLElement, scroller: HTMLElement): ViewRenderer {
   const doc = view.ownerDocument;
+  const win = doc.defaultView ?? window;
   let shown: Shown[] = [];
+  let windowed = false;
 
   // Inert parsing: nothing in the markup runs or loads while it is parsed.
   const parse = (html: string): Node[] => {
@@ -84,10 +113,216 @@ export function createViewRenderer(view: HTMLElement): ViewRenderer {
     return true;
   };
 
+  // The window of a long document: blocks [start, start + units.length) are in the view.
+  let blocks: readonly Block[] = [];
+  let heights = new Float64Array(0);
+  let offsets = new Float64Array(1);
+  let start = 0;
+  let units: Shown[] = [];
+  let measured = new WeakMap<Block, number>();
+  let measuredWidth = -1;
+  // Where block 0 would start in the scrolled content.
+  let top0 = 0;
+
+  const end = (): number => start + units.length;
+  const measurable = (): boolean => windowed && scroller.isConnected && !scroller.hidden && scroller.clientHeight > 0;
+  const visibleTop = (): number => scroller.getBoundingClientRect().top + scroller.clientTop;
+  const firstElement = (unit: Shown): Element | undefined => unit.nodes.find((node): node is Element => node instanceof Element);
+
+  const recomputeOffsets = (from: number): void => {
+    for (let i = from; i < heights.length; i++) offsets[i + 1] = offsets[i] + heights[i];
+  };
+  const estimateAll = (): void => {
+    heights = new Float64Array(blocks.length);
+    offsets = new Float64Array(blocks.length + 1);
+    blocks.forEach((block, i) => {
+      heights[i] = measured.get(block) ?? estimateHeight(block);
+    });
+    recomputeOffsets(0);
+  };
+
+  // A block's height is the distance from its top to the next block's: that holds the
+  // margins between them, whatever elements the two are. The last block shown keeps its estimate.
+  const measure = (): boolean => {
+    const tops = units.map((unit) => firstElement(unit)?.getBoundingClientRect().top);
+    const firstTop = tops.findIndex((top) => top !== undefined);
+    if (firstTop < 0) return false;
+    const origin = tops[firstTop]! - visibleTop() + scroller.scrollTop - offsets[start + firstTop];
+    const moved = Math.abs(origin - top0) >= 0.5;
+    top0 = origin;
+    let changedFrom = -1;
+    let k = firstTop;
+    while (k < units.length) {
+      let next = k + 1;
+      while (next < units.length && tops[next] === undefined) next++;
+      if (next >= units.length) break;
+      // Blocks that show nothing take no room.
+      for (let empty = k + 1; empty < next; empty++) {
+        measured.set(blocks[start + empty], 0);
+        if (heights[start + empty] !== 0 && changedFrom < 0) changedFrom = start + empty;
+        heights[start + empty] = 0;
+      }
+      const slot = tops[next]! - tops[k]!;
+      const i = start + k;
+      measured.set(blocks[i], slot);
+      if (Math.abs(heights[i] - slot) >= 0.5) {
+        heights[i] = slot;
+        if (changedFrom < 0 || i < changedFrom) changedFrom = i;
+      }
+      k = next;
+    }
+    if (changedFrom >= 0) recomputeOffsets(changedFrom);
+    return changedFrom >= 0 || moved;
+  };
+
+  /** The first block shown on screen and its top below the visible top; else the block the heights put there. */
+  const currentAnchor = (): { index: number; y: number } => {
+    const top = visibleTop();
+    for (let k = 0; k < units.length; k++) {
+      const box = firstElement(units[k])?.getBoundingClientRect();
+      if (!box || box.bottom <= top) continue;
+      return { index: start + k, y: box.top - top };
+    }
+    const index = Math.min(positionAt(offsets, scroller.scrollTop - top0), Math.max(0, blocks.length - 1));
+    return { index, y: top0 + offsets[index] - scroller.scrollTop };
+  };
+
+  const setRange = (from: number, to: number): void => {
+    const keepFrom = Math.max(from, start);
+    const keepTo = Math.min(to, end());
+    const build = (i: number): Shown => make(blockHtml(blocks[i]), i === 0);
+    if (keepFrom >= keepTo) {
+      units = [];
+      for (let i = from; i < to; i++) units.push(build(i));
+      const fragment = doc.createDocumentFragment();
+      for (const node of units.flatMap(unitNodes)) fragment.appendChild(node);
+      view.replaceChildren(fragment);
+    } else {
+      for (const unit of units.slice(0, keepFrom - start).concat(units.slice(keepTo - start))) for (const node of unitNodes(unit)) node.parentNode?.removeChild(node);
+      const before: Shown[] = [];
+      for (let i = from; i < keepFrom; i++) before.push(build(i));
+      const after: Shown[] = [];
+      for (let i = keepTo; i < to; i++) after.push(build(i));
+      const kept = units.slice(keepFrom - start, keepTo - start);
+      const head = doc.createDocumentFragment();
+      for (const node of before.flatMap(unitNodes)) head.appendChild(node);
+      view.insertBefore(head, view.firstChild);
+      const tail = doc.createDocumentFragment();
+      for (const node of after.flatMap(unitNodes)) tail.appendChild(node);
+      view.appendChild(tail);
+      units = before.concat(kept, after);
+    }
+    start = from;
+  };
+
+  const setSpacers = (): void => {
+    view.style.setProperty('--space-above', `${offsets[start]}px`);
+    view.style.setProperty('--space-below', `${offsets[blocks.length] - offsets[end()]}px`);
+  };
+
+  const rangeFor = (scroll: number, viewport: number, margin: number): [number, number] => {
+    if (blocks.length === 0) return [0, 0];
+    const from = positionAt(offsets, scroll - top0 - margin);
+    const to = Math.min(blocks.length, positionAt(offsets, scroll - top0 + viewport + margin) + 1);
+    return [from, Math.max(from + 1, to)];
+  };
+
+  const place = (wanted?: { index: number; y: number }): void => {
+    if (!measurable()) return;
+    let anchor = wanted ?? currentAnchor();
+    if (scroller.clientWidth !== measuredWidth) {
+      // Another width wraps every text anew: what was measured no longer holds.
+      measuredWidth = scroller.clientWidth;
+      measured = new WeakMap();
+      estimateAll();
+    }
+    for (let pass = 0; pass < PASSES; pass++) {
+      let changed = measure();
+      anchor = { index: Math.min(Math.max(0, anchor.index), Math.max(0, blocks.length - 1)), y: anchor.y };
+      const scroll = top0 + offsets[anchor.index] - anchor.y;
+      const viewport = Math.min(scroller.clientHeight, win.innerHeight);
+      const [needFrom, needTo] = rangeFor(scroll, viewport, MARGIN_PX / 2);
+      if (units.length === 0 || needFrom < start || needTo > end()) {
+        const [from, to] = rangeFor(scroll, viewport, MARGIN_PX);
+        setRange(from, to);
+        changed = true;
+      }
+      setSpacers();
+      const target = Math.max(0, scroll);
+      if (Math.abs(scroller.scrollTop - target) >= 1) scroller.scrollTop = target;
+      if (!changed) break;
+    }
+  };
+
+  const onScroll = (): void => place();
+  scroller.addEventListener('scroll', onScroll, { passive: true });
+  let frame = 0;
+  const resizes =
+    typeof ResizeObserver === 'function'
+      ? new ResizeObserver(() => {
+          if (windowed && !frame)
+            frame = win.requestAnimationFrame(() => {
+              frame = 0;
+              place();
+            });
+        })
+      : null;
+  resizes?.observe(scroller);
+
+  const leaveWindow = (): void => {
+    windowed = false;
+    units = [];
+    view.classList.remove('windowed');
+    view.style.removeProperty('--space-above');
+    view.style.removeProperty('--space-below');
+  };
+
   return {
-    refresh(blocks) {
-      const htmls = blocks.map(blockHtml);
-      if (!patch(htmls)) renderAll(htmls);
+    refresh(next, whole) {
+      if (whole || next.length <= WHOLE_LIMIT) {
+        const htmls = next.map(blockHtml);
+        if (windowed) {
+          leaveWindow();
+          renderAll(htmls);
+        } else if (!patch(htmls)) renderAll(htmls);
+        return;
+      }
+      // A block of the old window still on screen stays where it is.
+      let anchor: { index: number; y: number } | undefined;
+      if (measurable() && units.length > 0) {
+        const current = currentAnchor();
+        const at = next.indexOf(blocks[current.index]);
+        anchor = at >= 0 ? { index: at, y: current.y } : current;
+      }
+      if (!windowed) {
+        windowed = true;
+        shown = [];
+        view.classList.add('windowed');
+        measuredWidth = -1;
+      }
+      blocks = next.slice();
+      units = [];
+      start = 0;
+      view.replaceChildren();
+      estimateAll();
+      if (!measurable()) return;
+      // Until a block is shown, block 0 is taken to start where the empty view does.
+      if (!anchor) top0 = view.getBoundingClientRect().top - visibleTop() + scroller.scrollTop;
+      place(anchor);
+    },
+    release() {
+      if (!windowed && shown.length <= WHOLE_LIMIT) return false;
+      leaveWindow();
+      shown = [];
+      blocks = [];
+      view.replaceChildren();
+      return true;
+    },
+    destroy() {
+      scroller.removeEventListener('scroll', onScroll);
+      resizes?.disconnect();
+      if (frame) win.cancelAnimationFrame(frame);
+      frame = 0;
     },
   };
 }

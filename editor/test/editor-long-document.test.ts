@@ -184,3 +184,85 @@ test('documents of a few hundred blocks are built whole', async ({ openHarness, 
   expect(await widgetCount(page)).toBe(300);
   await expect(page.locator('.edit-list > .block .ed-text')).toHaveCount(300);
 });
+
+/** The view's paragraphs (only those showing inside the viewer, or all), top to bottom: block id and top edge. */
+const viewTops = (page: Page, all = false) =>
+  page.locator('.viewer').evaluate((viewer, every) => {
+    const box = viewer.getBoundingClientRect();
+    return Array.from(viewer.querySelectorAll('.doc > p'))
+      .map((p) => ({ id: `b${/^paragraph (\d+)/.exec(p.textContent ?? '')?.[1] ?? p.textContent}`, rect: p.getBoundingClientRect() }))
+      .filter(({ rect }) => every || (rect.bottom > box.top && rect.top < box.bottom))
+      .map(({ id, rect }) => ({ id, top: rect.top }));
+  }, all);
+
+test('the view of a long document, scrolled through, shows every block once and in order, without jumps; printing shows them all', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page);
+  await page.evaluate((doc) => {
+    globalThis.editor.setDoc(doc);
+    globalThis.editor.setMode('view');
+  }, longDocument(1500));
+  expect(await page.locator('.viewer .doc > p').count()).toBeLessThan(300);
+  const walk = await page.locator('.viewer').evaluate(async (viewer) => {
+    const frame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const shown = () => {
+      const box = viewer.getBoundingClientRect();
+      return Array.from(viewer.querySelectorAll('.doc > p'))
+        .map((p) => ({ id: `b${/^paragraph (\d+)/.exec(p.textContent ?? '')?.[1]}`, rect: p.getBoundingClientRect() }))
+        .filter(({ rect }) => rect.bottom > box.top && rect.top < box.bottom);
+    };
+    const seen: string[] = [];
+    const jumps: string[] = [];
+    let most = 0;
+    for (const { id } of shown()) seen.push(id);
+    for (let step = 0; step < 2000 && viewer.scrollTop + viewer.clientHeight < viewer.scrollHeight - 1; step++) {
+      const last = shown().at(-1)!;
+      const from = viewer.scrollTop;
+      viewer.scrollTop += viewer.clientHeight * 0.9;
+      await frame();
+      const moved = viewer.scrollTop - from;
+      const again = shown().find(({ id }) => id === last.id);
+      if (again && Math.abs(again.rect.top - (last.rect.top - moved)) > 1) jumps.push(`${last.id} by ${again.rect.top - (last.rect.top - moved)}`);
+      for (const { id } of shown()) if (!seen.includes(id)) seen.push(id);
+      most = Math.max(most, viewer.querySelectorAll('.doc > p').length);
+    }
+    return { seen, jumps, most };
+  });
+  expect(walk.seen).toEqual(Array.from({ length: 1500 }, (_, i) => `b${i + 1}`));
+  expect(walk.jumps).toEqual([]);
+  expect(walk.most).toBeLessThan(300);
+
+  await page.emulateMedia({ media: 'print' });
+  const printed = await page.locator('.viewer .doc > p').allTextContents();
+  expect(printed.length).toBe(1500);
+  expect(printed[1499]).toMatch(/^paragraph 1500\b/);
+  await page.emulateMedia({ media: 'screen' });
+  // Back in edit mode the hidden view lets go of the whole document.
+  await page.evaluate(() => globalThis.editor.setMode('edit'));
+  expect(await page.locator('.viewer .doc > p').count()).toBe(0);
+});
+
+test('commits in the view of a long document keep the block on screen where it was and show the change', async ({ openHarness, page }) => {
+  await openEditor(openHarness, page, longDocument(1200));
+  await page.evaluate(() => globalThis.editor.setMode('view'));
+  await page.locator('.viewer').evaluate((viewer) => (viewer.scrollTop = viewer.scrollHeight / 2));
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  const commits = ['a block inserted far above', 'a block far above made longer', 'a block far below replaced', 'the first block on screen shortened', 'the first block on screen removed'];
+  for (const name of commits) {
+    const [first, second] = await viewTops(page);
+    await page.evaluate(
+      ([change, id]) => {
+        const editor = globalThis.editor;
+        if (change === 'a block inserted far above') editor.insertBlocksAfter('b3', [{ type: 'text', html: 'new<br>two<br>three' } as Block]);
+        else if (change === 'a block far above made longer') editor.setBlockHTML('b10', 'x '.repeat(900));
+        else if (change === 'a block far below replaced') editor.replaceBlock('b1190', { type: 'divider' } as Block);
+        else if (change === 'the first block on screen shortened') editor.setBlockHTML(id, 'paragraph 0 short now');
+        else editor.replaceBlocks(id, id, []);
+      },
+      [name, first.id],
+    );
+    const after = await viewTops(page, true);
+    const kept = name.includes('removed') ? { id: second.id, top: first.top } : name.includes('shortened') ? { id: 'b0', top: first.top } : first;
+    expect(after.find(({ id }) => id === kept.id)?.top ?? Number.NaN, name).toBeCloseTo(kept.top, 0);
+  }
+  expect(await page.locator('.viewer .doc > p').filter({ hasText: 'paragraph 0 short now' }).count()).toBe(1);
+});
