@@ -231,10 +231,10 @@ test('the view of a long document, scrolled through, shows every block once and 
   expect(walk.jumps).toEqual([]);
   expect(walk.most).toBeLessThan(300);
 
+  // The page hears of print media in its next frame.
   await page.emulateMedia({ media: 'print' });
-  const printed = await page.locator('.viewer .doc > p').allTextContents();
-  expect(printed.length).toBe(1500);
-  expect(printed[1499]).toMatch(/^paragraph 1500\b/);
+  await expect(page.locator('.viewer .doc > p')).toHaveCount(1500);
+  expect(await page.locator('.viewer .doc > p').last().textContent()).toMatch(/^paragraph 1500\b/);
   await page.emulateMedia({ media: 'screen' });
   // Back in edit mode the hidden view lets go of the whole document.
   await page.evaluate(() => globalThis.editor.setMode('edit'));
