@@ -27,6 +27,8 @@ const widgetTops = (page: Page, all = false) =>
 const onScreen = (page: Page) => widgetTops(page);
 
 test('scrolled through, the list shows every block once and in order, without jumps', async ({ openHarness, page }) => {
+  // Hundreds of scroll steps, a frame each.
+  test.slow();
   await openEditor(openHarness, page);
   await page.evaluate((doc) => globalThis.editor.setDoc(doc), longDocument(1500));
   expect(await widgetCount(page)).toBeLessThan(300);
@@ -196,6 +198,8 @@ const viewTops = (page: Page, all = false) =>
   }, all);
 
 test('the view of a long document, scrolled through, shows every block once and in order, without jumps; printing shows them all', async ({ openHarness, page }) => {
+  // Hundreds of scroll steps, a frame each.
+  test.slow();
   await openEditor(openHarness, page);
   await page.evaluate((doc) => {
     globalThis.editor.setDoc(doc);
