@@ -2,34 +2,16 @@
 // screen, yet the printed file holds every block.
 import { test, expect } from '@playwright/test';
 import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Document } from '../../core';
 import { descendantPids, shippedBinary, sleep, startHost, type HostSession } from './support/host-session';
+import { storedDocumentScript } from './support/stored-document';
 
 test.describe.configure({ timeout: 180_000 });
 
 const BLOCKS = 600;
-
-// Runs in the page: a long document in the store the page reads at start.
-const storeScript = `
-const done = arguments[arguments.length - 1];
-const count = arguments[0];
-const open = indexedDB.open('slatewise-document', 1);
-open.onupgradeneeded = () => { open.result.createObjectStore('head'); open.result.createObjectStore('blocks'); };
-open.onerror = () => done('open failed: ' + open.error);
-open.onsuccess = () => {
-  const db = open.result;
-  const tx = db.transaction(['head', 'blocks'], 'readwrite');
-  const order = [];
-  for (let i = 1; i <= count; i++) {
-    tx.objectStore('blocks').put(JSON.stringify({ id: 'b' + i, type: 'text', html: 'Printed paragraph ' + i + '.' }), i);
-    order.push(i);
-  }
-  tx.objectStore('head').put({ title: 'Long print', order }, 'current');
-  tx.oncomplete = () => { db.close(); done('stored'); };
-  tx.onerror = () => done('store failed: ' + tx.error);
-};`;
 
 const xdotool = (...args: string[]): string => spawnSync('xdotool', args, { encoding: 'utf8' }).stdout.trim();
 const visibleWindow = (name: string): string | null => xdotool('search', '--onlyvisible', '--name', name).split('\n')[0] || null;
@@ -51,7 +33,11 @@ test('PDF of a long document holds every block, the far ones included', async ()
   folders.push(dataHome, root);
   host = await startHost({ dataHome });
   await host.waitForPage();
-  expect(await host.executeAsync<string>(storeScript, BLOCKS)).toBe('stored');
+  // Opened once through the file picker; the document store keeps it for the next start.
+  const file = join(root, 'long.md');
+  writeFileSync(file, Array.from({ length: BLOCKS }, (_, i) => `Printed paragraph ${i + 1}.\n`).join('\n'));
+  await host.typeInto('#openPicker', file);
+  await expect.poll(async () => (await host!.executeAsync<Document | null>(storedDocumentScript))?.blocks.length ?? 0, { timeout: 30_000 }).toBe(BLOCKS);
   await host.close();
   host = null;
 
