@@ -30,6 +30,8 @@ const option = (name, fallback) => {
   return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
 };
 const KEYS = 15;
+// Commits measured (after one not counted): a shared machine needs several for a steady median.
+const COMMITS = 9;
 const FRAME_MS = 16;
 const COMMIT_GOAL_MS = 100;
 const INTERACTIVE_LIMIT_MS = 180_000;
@@ -232,11 +234,11 @@ async function measure(html, doc) {
     const typing = await page.evaluate((from) => ({ keys: globalThis.keyFrames, quiet: globalThis.benchMarks.quiet.slice(from) }), quietBefore);
 
     // Commits: the delete button of the fifth block, as the user presses it.
-    const commits = await page.evaluate(async () => {
+    const commits = await page.evaluate(async (count) => {
       const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
       const script = [];
       const frame = [];
-      for (let i = 0; i < 4; i++) {
+      for (let i = 0; i < count + 1; i++) {
         const del = document.querySelector('.edit-list > .block:nth-child(5) > .del');
         if (!del) break;
         await nextFrame();
@@ -250,7 +252,7 @@ async function measure(html, doc) {
         }
       }
       return { script, frame };
-    });
+    }, COMMITS);
 
     await page.waitForTimeout(3000); // saves and sweeps settle
     const cdp = await page.context().newCDPSession(page);

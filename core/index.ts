@@ -14,3 +14,4 @@ export { renderBlockHtml } from './render';
 export { exportHtmlPage } from './export-page';
 export { highlightCode } from './highlight';
 export { sanitizeBlock, sanitizeBlocks } from './admission';
+export { sameEnds } from './same-ends';

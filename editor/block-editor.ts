@@ -84,6 +84,13 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
 
   const indexOf = (id: string): number => blocks.findIndex((block) => block.id === id);
   const blockById = (id: string | null): Block | undefined => (id === null ? undefined : blocks.find((block) => block.id === id));
+  // The focused block's record, looked up by id again only once the one found last is gone.
+  let focusedRecord: Block | undefined;
+  const focusedBlock = (): Block | undefined => {
+    if (focusedId === null) return undefined;
+    if (focusedRecord?.id !== focusedId || !blocks.includes(focusedRecord)) focusedRecord = blockById(focusedId);
+    return focusedRecord;
+  };
   const newBlockId = (): string => {
     let id = allocateId(counter);
     while (blocks.some((block) => block.id === id)) id = allocateId(counter);
@@ -144,7 +151,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (destroyed) return;
     // The block being worked in: edits by the top bar and the handle reach it without an event in the list.
     touch(blockOfNode(document.activeElement));
-    touch(blockById(focusedId));
+    touch(focusedBlock());
     const change: ChangeDetails = { blocks: touched, structure: structural };
     touched = new Set();
     structural = false;
@@ -210,7 +217,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     structural = true;
     // The block being worked in may have been changed by a command without an event in it.
     touch(blockOfNode(document.activeElement));
-    touch(blockById(focusedId));
+    touch(focusedBlock());
     history.record(true);
     rebuild();
     refreshView();
@@ -222,7 +229,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     quietTimer = setTimeout(() => {
       quietTimer = null;
       if (destroyed) return;
-      touch(blockById(focusedId));
+      touch(focusedBlock());
       history.record(false);
       refreshView();
       notify();

@@ -1,7 +1,9 @@
 // Document history for undo and redo. Each entry holds the title and every block
 // as its JSON text; a block that did not change keeps the very string of the entry
-// before, so an entry costs only the blocks that changed. Not kept across restarts.
-import type { Block } from '../core';
+// before, so an entry costs only the blocks that changed. A change is read only
+// between the runs of records that kept their places at both ends of the document.
+// Not kept across restarts.
+import { sameEnds, type Block } from '../core';
 import type { Caret } from './caret';
 
 export interface HistoryLimits {
@@ -24,6 +26,10 @@ interface Entry {
   before: Caret | null;
   after: Caret | null;
   titleOnly: boolean;
+  /** Records that held blocks of this entry when the document left it, for a step back to reuse. */
+  kept: Block[];
+  /** Characters of the kept records' texts. */
+  keptSize: number;
 }
 
 /** A state to load: its blocks, the title and where the caret goes. */
@@ -67,11 +73,18 @@ const BYTES_PER_CHAR = 2;
 // Each step holds a list of every block's text: on a long document the lists, not
 // the texts they share, are most of what the steps hold.
 const BYTES_PER_LIST_ITEM = 8;
+// Records kept per entry at most: enough for any edit by hand, not a second copy of a replaced document.
+const KEPT_LIMIT = 256;
 
-function firstDifference(a: readonly string[], b: readonly string[]): number {
-  const shorter = Math.min(a.length, b.length);
-  for (let i = 0; i < shorter; i++) if (a[i] !== b[i]) return i;
-  return a.length === b.length ? -1 : shorter;
+/** Positions in `list` of the records in `wanted`. */
+function positionsOf(list: readonly Block[], wanted: ReadonlySet<Block>): number[] {
+  const found: number[] = [];
+  if (wanted.size <= 8) {
+    for (const block of wanted) for (let at = list.indexOf(block); at >= 0; at = list.indexOf(block, at + 1)) found.push(at);
+  } else {
+    for (let i = 0; i < list.length; i++) if (wanted.has(list[i])) found.push(i);
+  }
+  return found;
 }
 
 function textOf(block: Block): string {
@@ -107,63 +120,87 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
   let pendingBefore: Caret | null | undefined;
   let titleStreak = false;
 
-  const sameRecords = (blocks: readonly Block[]): boolean => {
-    if (blocks.length !== recorded.length) return false;
-    for (let i = 0; i < blocks.length; i++) if (blocks[i] !== recorded[i]) return false;
-    return true;
-  };
+  /** The document as it is now, against `base` (the entry `recorded` was taken for). */
+  interface Reading {
+    blocks: readonly Block[];
+    /** Blocks at both ends that are the records `base` was taken from, in their places. */
+    head: number;
+    tail: number;
+    /** The texts of the blocks between those runs. */
+    between: string[];
+    /** Blocks at either end changed in place: position and new text. */
+    edited: [number, string][];
+    changed: boolean;
+    /** Characters of all the texts, and of the texts no entry held before. */
+    size: number;
+    added: number;
+  }
 
-  /** The current document as texts, sharing every unchanged text with `base`; null when equal. */
-  const compare = (full: boolean, base: Entry | undefined): { texts: string[]; size: number; added: number } | null => {
+  // Pure: `remember` takes what it learnt once the reading is kept.
+  const read = (base: Entry | undefined): Reading => {
     const blocks = source.blocks();
-    if (base && !full && sameRecords(blocks)) {
-      let texts: string[] | null = null;
-      let size = base.size;
-      let added = 0;
-      for (const block of touched) {
-        const at = blocks.indexOf(block);
-        if (at < 0) continue;
-        const text = textOf(block);
-        if (text === base.texts[at]) continue;
-        texts ??= base.texts.slice();
-        size += text.length - base.texts[at].length;
-        added += text.length;
-        texts[at] = text;
-      }
-      return texts ? { texts, size, added } : null;
-    }
-    const texts = new Array<string>(blocks.length);
-    let size = 0;
+    const aligned = !!base && recorded.length === base.texts.length;
+    const [head, tail] = aligned ? sameEnds(blocks, recorded) : [0, 0];
+    const before = aligned ? base.texts : [];
+    const between: string[] = [];
+    let size = aligned ? base.size - base.title.length : 0;
     let added = 0;
-    let changed = !base || blocks.length !== base.texts.length;
-    for (let i = 0; i < blocks.length; i++) {
+    for (let i = head; i < before.length - tail; i++) size -= before[i].length;
+    for (let i = head; i < blocks.length - tail; i++) {
       const block = blocks[i];
       const known = lastText.get(block);
       // A record nobody touched still reads as it did; the others are read anew.
       let text = known !== undefined && !touched.has(block) ? known : textOf(block);
       if (text === known) text = known;
-      else if (base && text === base.texts[i]) text = base.texts[i];
       else added += text.length;
-      if (!changed && text !== base!.texts[i]) changed = true;
-      texts[i] = text;
+      between.push(text);
       size += text.length;
     }
-    return changed ? { texts, size, added } : null;
+    let changed = !base || blocks.length !== before.length;
+    for (let k = 0; !changed && k < between.length; k++) if (between[k] !== before[head + k]) changed = true;
+    const edited: [number, string][] = [];
+    if (aligned && touched.size > 0) {
+      for (const at of positionsOf(recorded, touched)) {
+        // Between the runs, the loop above read it.
+        const i = at < head ? at : at >= recorded.length - tail ? at + blocks.length - recorded.length : -1;
+        if (i < 0) continue;
+        const text = textOf(blocks[i]);
+        if (text === before[at]) continue;
+        edited.push([i, text]);
+        size += text.length - before[at].length;
+        added += text.length;
+        changed = true;
+      }
+    }
+    return { blocks, head, tail, between, edited, changed, size, added };
+  };
+
+  const textsOf = (reading: Reading, base: Entry | undefined): string[] => {
+    const before = base ? base.texts : [];
+    const texts = reading.head + reading.tail === 0 ? reading.between : before.slice(0, reading.head).concat(reading.between, before.slice(before.length - reading.tail));
+    for (const [i, text] of reading.edited) texts[i] = text;
+    return texts;
+  };
+
+  // Records that leave the document with a step are kept on the entry they leave, so a
+  // step back can bring the same records back (the edit list knows their heights).
+  const keep = (entry: Entry | undefined, from: readonly Block[], head: number, tail: number, staying: ReadonlySet<Block>): void => {
+    if (!entry) return;
+    for (let i = head; i < from.length - tail && entry.kept.length < KEPT_LIMIT; i++) {
+      const block = from[i];
+      if (staying.has(block) || entry.kept.includes(block)) continue;
+      entry.kept.push(block);
+      entry.keptSize += lastText.get(block)?.length ?? 0;
+    }
   };
 
   // Each record's text, for sharing and for reusing live records on undo, so it must
   // stay exact: every change to a record in place is touched first.
-  const remember = (blocks: readonly Block[], texts: readonly string[], full: boolean): void => {
-    if (!full && sameRecords(blocks)) {
-      // The same records in the same order: only touched ones can have new texts.
-      for (const block of touched) {
-        const at = blocks.indexOf(block);
-        if (at >= 0) lastText.set(block, texts[at]);
-      }
-    } else {
-      recorded = blocks.slice();
-      for (let i = 0; i < blocks.length; i++) lastText.set(blocks[i], texts[i]);
-    }
+  const remember = (reading: Reading): void => {
+    const { blocks, head, between, edited } = reading;
+    for (let k = 0; k < between.length; k++) lastText.set(blocks[head + k], between[k]);
+    for (const [i, text] of edited) lastText.set(blocks[i], text);
+    if (head !== blocks.length || blocks.length !== recorded.length) recorded = blocks.slice();
     touched.clear();
   };
 
@@ -172,6 +209,7 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     let items = 0;
     for (let i = 0; i < entries.length; i++) {
       if (i > 0) chars += entries[i].added;
+      chars += entries[i].keptSize;
       items += entries[i].texts.length;
     }
     return chars * BYTES_PER_CHAR + items * BYTES_PER_LIST_ITEM;
@@ -198,10 +236,9 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     let texts: string[] | null = null;
     let size = base.size;
     let added = 0;
-    for (const block of touched) {
-      const at = recorded.indexOf(block);
-      if (at < 0 || at >= base.texts.length) continue;
-      const text = textOf(block);
+    for (const at of positionsOf(recorded, touched)) {
+      if (at >= base.texts.length) continue;
+      const text = textOf(recorded[at]);
       if (text === base.texts[at]) continue;
       texts ??= base.texts.slice();
       size += text.length - base.texts[at].length;
@@ -210,47 +247,70 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     }
     if (!texts) return;
     const caret = source.caret();
-    push({ title: base.title, texts, size, added, before: pendingBefore ?? null, after: caret, titleOnly: false });
+    push({ title: base.title, texts, size, added, before: pendingBefore ?? null, after: caret, titleOnly: false, kept: [], keptSize: 0 });
     pendingBefore = caret;
   };
 
   const record = (full: boolean, title = source.title()): void => {
     if (full && touched.size > 0 && entries[index]) recordTyping(entries[index]);
     const base = entries[index];
-    const found = compare(full, base);
-    const blocks = source.blocks();
-    if (!found) {
+    const reading = read(base);
+    if (!reading.changed) {
       if (base && title !== base.title) {
-        push({ ...base, title, size: base.size - base.title.length + title.length, added: title.length, before: pendingBefore ?? null, after: null, titleOnly: true });
+        push({ ...base, title, size: base.size - base.title.length + title.length, added: title.length, before: pendingBefore ?? null, after: null, titleOnly: true, kept: [], keptSize: 0 });
         titleStreak = false;
       }
-      remember(blocks, base ? base.texts : [], full);
+      remember(reading);
       pendingBefore = undefined;
       return;
     }
     const before = pendingBefore !== undefined ? pendingBefore : full ? source.caret() : null;
     pendingBefore = undefined;
     titleStreak = false;
-    push({ title, texts: found.texts, size: found.size + title.length, added: found.added + title.length, before, after: full ? null : source.caret(), titleOnly: false });
-    remember(blocks, found.texts, full);
+    const { blocks, head, tail } = reading;
+    if (recorded.length - tail > head) keep(base, recorded, head, tail, new Set(blocks.slice(head, blocks.length - tail)));
+    push({ title, texts: textsOf(reading, base), size: reading.size + title.length, added: reading.added + title.length, before, after: full ? null : source.caret(), titleOnly: false, kept: [], keptSize: 0 });
+    remember(reading);
   };
 
   const pendingChange = (): boolean => {
     const base = entries[index];
-    return !!base && (source.title() !== base.title || compare(false, base) !== null);
+    return !!base && (source.title() !== base.title || read(base).changed);
   };
 
+  // The blocks of entry `at`, reached from `from` (the entry `recorded` holds): the runs at both
+  // ends with the same texts keep their live records; between them a block takes a record
+  // that holds its text exactly, live or kept, else a new one read from the text.
   const stateAt = (at: number, caret: Caret | null, from: Entry): HistoryState => {
+    const target = entries[at].texts;
+    const [head, tail] = sameEnds(target, from.texts);
     const live = new Map<string, Block>();
-    for (const block of recorded) {
-      const text = lastText.get(block);
-      if (text !== undefined) live.set(text, block);
+    for (let i = head; i < recorded.length - tail; i++) if (!live.has(from.texts[i])) live.set(from.texts[i], recorded[i]);
+    let kept: Map<string, Block> | null = null;
+    const keptFor = (text: string): Block | undefined => {
+      if (!kept) {
+        kept = new Map();
+        // Read anew: a record out of the document may have been changed by whoever held it.
+        for (const block of entries[at].kept) kept.set(textOf(block), block);
+      }
+      const block = kept.get(text);
+      kept.delete(text);
+      return block;
+    };
+    const between: Block[] = [];
+    for (let i = head; i < target.length - tail; i++) {
+      let block = live.get(target[i]);
+      if (block) live.delete(target[i]);
+      else block = keptFor(target[i]) ?? (JSON.parse(target[i]) as Block);
+      between.push(block);
     }
+    keep(from, recorded, head, tail, new Set(between));
+    const blocks = head + tail === 0 ? between : recorded.slice(0, head).concat(between, recorded.slice(recorded.length - tail));
     return {
       title: entries[at].title,
-      blocks: entries[at].texts.map((text) => live.get(text) ?? (JSON.parse(text) as Block)),
+      blocks,
       caret,
-      changedAt: firstDifference(entries[at].texts, from.texts),
+      changedAt: head === target.length && target.length === from.texts.length ? -1 : head,
     };
   };
 
@@ -307,7 +367,9 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
     },
     adopt(blocks) {
       touched.clear();
-      remember(blocks, entries[index].texts, true);
+      const texts = entries[index].texts;
+      const [head, tail] = recorded.length === texts.length ? sameEnds(blocks, recorded) : [0, 0];
+      remember({ blocks, head, tail, between: texts.slice(head, texts.length - tail), edited: [], changed: false, size: 0, added: 0 });
       pendingBefore = undefined;
     },
   };

@@ -4,7 +4,7 @@
 // then). Whenever widgets come and go, a block on screen stays where it was, so
 // the scroll height and position stay right. Documents of up to WHOLE_LIMIT
 // blocks are built whole, every widget at once.
-import type { Block } from '../core';
+import { sameEnds, type Block } from '../core';
 
 export const WHOLE_LIMIT = 300;
 // Widgets exist this far above and below the visible part; they are replaced once
@@ -110,16 +110,13 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
   const measurable = (): boolean => list.isConnected && !list.hidden && list.clientHeight > 0;
 
   const recomputeOffsets = (from = 0): void => {
-    for (let i = from; i < heights.length; i++) offsets[i + 1] = offsets[i] + heights[i];
+    const sums = offsets;
+    const sizes = heights;
+    for (let i = from; i < sizes.length; i++) sums[i + 1] = sums[i] + sizes[i];
   };
   // The heights of `sequence`, which replaces `previous`: the runs of the same records
-  // at both ends keep theirs, so a commit reads only the blocks between them.
-  const heightsFor = (sequence: readonly Block[], previous: readonly Block[] = []): void => {
-    const shorter = Math.min(sequence.length, previous.length);
-    let head = 0;
-    while (head < shorter && sequence[head] === previous[head]) head++;
-    let tail = 0;
-    while (tail < shorter - head && sequence[sequence.length - 1 - tail] === previous[previous.length - 1 - tail]) tail++;
+  // at both ends (`head` and `tail` long) keep theirs, so a commit reads only the blocks between them.
+  const heightsFor = (sequence: readonly Block[], previous: readonly Block[] = [], [head, tail] = sameEnds(sequence, previous)): void => {
     const before = heights;
     heights = new Float64Array(sequence.length);
     heights.set(before.subarray(0, head));
@@ -342,21 +339,33 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
       }
       all = next;
       const previous = blocks;
-      blocks = next.filter((block) => block !== held?.block);
+      blocks = held ? next.filter((block) => block !== held?.block) : next.slice();
       const wasWindowed = !whole;
       whole = next.length <= WHOLE_LIMIT;
       if (whole) {
         renderWhole();
         return;
       }
+      const ends = wasWindowed ? sameEnds(blocks, previous) : ([0, 0] as [number, number]);
       let index = anchor ? anchor.index : 0;
-      const at = anchorBlock ? blocks.indexOf(anchorBlock) : -1;
-      if (at >= 0) index = at;
+      if (anchor && anchorBlock) {
+        // The anchor keeps its place in the runs at both ends; between them it is looked for.
+        const [head, tail] = ends;
+        if (anchor.index < head) index = anchor.index;
+        else if (anchor.index >= previous.length - tail) index = anchor.index + blocks.length - previous.length;
+        else {
+          for (let i = head; i < blocks.length - tail; i++) {
+            if (blocks[i] !== anchorBlock) continue;
+            index = i;
+            break;
+          }
+        }
+      }
       widgets = [];
       list.replaceChildren();
       if (held) list.append(held.widget);
       list.classList.add('windowed');
-      heightsFor(blocks, wasWindowed ? previous : []);
+      heightsFor(blocks, previous, ends);
       start = Math.min(index, blocks.length);
       place(anchor ? { index, y: anchor.y } : blindAnchor ?? { index: 0, y: top0 });
     },

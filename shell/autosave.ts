@@ -1,4 +1,4 @@
-import { DEFAULT_TITLE, parseStoredBlock, serializeStoredBlock, type Block, type Document } from '../core';
+import { DEFAULT_TITLE, parseStoredBlock, sameEnds, serializeStoredBlock, type Block, type Document } from '../core';
 import type { BlockEditorHandle, ChangeDetails } from '../editor';
 import { openDocumentDb, readRecords, writeRecords, type RecordChanges } from './document-db';
 import { clearStoreFailure, showStoreFailure } from './store-notice';
@@ -14,6 +14,8 @@ let keyOf = new WeakMap<Block, number>();
 let nextKey = 1;
 const savedTexts = new Map<number, string>();
 let savedOrder: number[] = [];
+// The records savedOrder lists, position by position, once a save has written an order.
+let savedList: readonly Block[] | null = null;
 let savedTitle: string | null = null;
 let savedFrontMatter: string | undefined;
 // Records in the store that no longer belong to the document (left by an interrupted run).
@@ -59,7 +61,7 @@ export async function loadStoredDocument(): Promise<Document | null> {
 }
 
 /** What one save must write, read from the live document. */
-async function collectChanges(doc: Document, blocks: Set<Block>, structure: boolean, all: boolean): Promise<{ changes: RecordChanges; order: number[] }> {
+async function collectChanges(doc: Document, blocks: Set<Block>, structure: boolean, all: boolean): Promise<{ changes: RecordChanges; order: number[]; list: readonly Block[] | null }> {
   const put = new Map<number, string>();
   let started = performance.now();
   const consider = async (block: Block, key: number): Promise<void> => {
@@ -73,35 +75,69 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
 
   let order = savedOrder;
   let remove: number[] = [];
-  if (structure || all) {
+  // The records in the order this save writes, when it writes an order.
+  let list: readonly Block[] | null = null;
+  const toWrite: [Block, number][] = [];
+  if ((structure || all) && savedList && !all) {
+    // Only the run between the records that kept their places at both ends is read.
+    list = doc.blocks.slice();
+    const [head, tail] = sameEnds(list, savedList);
+    const left = savedOrder.slice(head, savedOrder.length - tail);
+    const wasBetween = new Set(left);
+    const between: number[] = [];
+    const seen = new Set<number>();
+    for (let i = head; i < list.length - tail; i++) {
+      const block = list[i];
+      let key = keyOf.get(block);
+      // A key held by a record at either end means the record is listed twice.
+      if (key === undefined || seen.has(key) || (savedTexts.has(key) && !wasBetween.has(key))) {
+        key = nextKey++;
+        keyOf.set(block, key);
+        toWrite.push([block, key]);
+      } else if (blocks.has(block) || !savedTexts.has(key)) {
+        // A record back in the document after its key left the store is written again.
+        toWrite.push([block, key]);
+      }
+      seen.add(key);
+      between.push(key);
+    }
+    // Changed records at either end keep their keys and places.
+    for (const block of blocks) {
+      const key = keyOf.get(block);
+      if (key !== undefined && savedTexts.has(key) && !wasBetween.has(key)) toWrite.push([block, key]);
+    }
+    remove = left.filter((key) => !seen.has(key)).concat(strayKeys);
+    const moved = between.length !== left.length || between.some((key, i) => key !== left[i]);
+    if (moved) order = head + tail === 0 ? between : savedOrder.slice(0, head).concat(between, savedOrder.slice(savedOrder.length - tail));
+  } else if (structure || all) {
+    list = doc.blocks.slice();
     order = [];
     const seen = new Set<number>();
-    const toWrite: [Block, number][] = [];
-    for (const block of doc.blocks) {
+    for (const block of list) {
       let key = keyOf.get(block);
       if (key === undefined || seen.has(key)) {
         key = nextKey++;
         keyOf.set(block, key);
         toWrite.push([block, key]);
-      } else if (all || blocks.has(block)) {
+      } else if (all || blocks.has(block) || !savedTexts.has(key)) {
         toWrite.push([block, key]);
       }
       seen.add(key);
       order.push(key);
     }
-    for (const [block, key] of toWrite) await consider(block, key);
     remove = savedOrder.filter((key) => !seen.has(key)).concat(strayKeys);
   } else {
     for (const block of blocks) {
       const key = keyOf.get(block);
-      if (key !== undefined && savedTexts.has(key)) await consider(block, key);
+      if (key !== undefined && savedTexts.has(key)) toWrite.push([block, key]);
     }
   }
-  const orderChanged = order.length !== savedOrder.length || order.some((key, i) => key !== savedOrder[i]);
+  for (const [block, key] of toWrite) await consider(block, key);
+  const orderChanged = order !== savedOrder && (order.length !== savedOrder.length || order.some((key, i) => key !== savedOrder[i]));
   const frontMatter = typeof doc.frontMatter === 'string' && doc.frontMatter !== '' ? doc.frontMatter : undefined;
   const headChanged = orderChanged || savedTitle !== doc.title || savedTitle === null || savedFrontMatter !== frontMatter;
   const head = headChanged ? (frontMatter === undefined ? { title: doc.title, order } : { title: doc.title, order, frontMatter }) : null;
-  return { changes: { head, put, remove }, order };
+  return { changes: { head, put, remove }, order, list };
 }
 
 // True when the store holds the document as it was when this save read it.
@@ -117,7 +153,7 @@ async function writeOnce(): Promise<boolean> {
   everything = false;
   try {
     const doc = editor.getDoc();
-    const { changes, order } = await collectChanges(doc, blocks, structure, all);
+    const { changes, order, list } = await collectChanges(doc, blocks, structure, all);
     if (changes.head || changes.put.size || changes.remove.length) {
       await writeRecords(await openDocumentDb(), changes);
       for (const key of changes.remove) savedTexts.delete(key);
@@ -129,6 +165,7 @@ async function writeOnce(): Promise<boolean> {
       savedOrder = order;
       strayKeys = [];
     }
+    if (list) savedList = list;
     clearStoreFailure();
     scheduleSweep();
     return true;

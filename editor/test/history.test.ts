@@ -266,3 +266,80 @@ test.describe('bounds', () => {
     expect(undone).toBeLessThan(10);
   });
 });
+
+test.describe('long documents', () => {
+  const paragraphs = (count: number): Partial<Block>[] => Array.from({ length: count }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `paragraph ${i + 1}` }));
+  // The title and each block's JSON text, in order.
+  const snapshot = (page: Page): Promise<string[]> => page.evaluate(() => [globalThis.editor.getTitle(), ...globalThis.editor.getBlocks().map((block) => JSON.stringify(block))]);
+  /** The two states are equal; else the failure shows where they first differ. */
+  const expectState = (actual: string[], expected: string[], label: string): void => {
+    let at = 0;
+    while (at < actual.length && actual[at] === expected[at]) at++;
+    expect({ length: actual.length, from: at, texts: actual.slice(at, at + 3) }, label).toEqual({ length: expected.length, from: at, texts: expected.slice(at, at + 3) });
+  };
+  const run = (page: Page, code: string): Promise<unknown> => page.evaluate((script) => new Function('editor', script)(globalThis.editor), code);
+
+  test('changes anywhere in a long document are undone and redone exactly, step by step', async ({ page, openHarness }) => {
+    await open(page, openHarness, paragraphs(1000));
+    const states = [await snapshot(page)];
+    const steps = [
+      "editor.replaceBlocks('b900', 'b900', [])",
+      "editor.insertBlocksAfter('b500', [{ type: 'quote', html: 'new one' }, { type: 'divider' }])",
+      "const list = editor.getBlocks(); list.push(...list.splice(10, 1)); editor.insertBlocksAfter(null, [])",
+      "const list = editor.getBlocks(); editor.setBlocksHTML([{ id: list[0].id, html: 'first' }, { id: list[list.length - 1].id, html: 'last' }])",
+      "editor.replaceBlocks('b300', 'b650', [{ type: 'heading', level: 2, text: 'in place of 351 blocks' }])",
+      "editor.setTitle('renamed')",
+    ];
+    for (const step of steps) {
+      await run(page, step);
+      states.push(await snapshot(page));
+    }
+    // Typing into the first block, then a structural change far down: two steps.
+    await page.evaluate(() => globalThis.editor.focusBlock('b2'));
+    await page.keyboard.press('End');
+    await page.keyboard.type(' typed');
+    states.push(await snapshot(page));
+    await run(page, "editor.replaceBlocks('b990', 'b990', [])");
+    states.push(await snapshot(page));
+    for (let at = states.length - 2; at >= 0; at--) {
+      await editorCall(page, 'undo');
+      expectState(await snapshot(page), states[at], `undone to state ${at}`);
+    }
+    expect(await editorCall(page, 'canUndo')).toBe(false);
+    for (let at = 1; at < states.length; at++) {
+      await editorCall(page, 'redo');
+      expectState(await snapshot(page), states[at], `redone to state ${at}`);
+    }
+    // The list shows what the document holds where it is scrolled to.
+    await page.evaluate(() => globalThis.editor.focusBlock('b899'));
+    await expect(widget(page, 'b899')).toBeVisible();
+    await expect(widget(page, 'b901')).toBeVisible();
+    await expect(widget(page, 'b900')).toHaveCount(0);
+  });
+
+  const cases = [
+    { name: 'a deleted block comes back as the same record', changeAfter: false },
+    { name: 'a deleted block its holder changed afterwards comes back as it was when deleted, in a record of its own', changeAfter: true },
+  ];
+  for (const c of cases) {
+    test(`${c.name}`, async ({ page, openHarness }) => {
+      await open(page, openHarness, paragraphs(1000));
+      const same = await page.evaluate((changeAfter) => {
+        const held = globalThis.editor.getBlocks()[600];
+        const before = JSON.stringify(held);
+        globalThis.editor.replaceBlocks(held.id, held.id, []);
+        if (changeAfter) held.html = 'changed after it left';
+        globalThis.editor.undo();
+        const back = globalThis.editor.getBlocks()[600];
+        if (JSON.stringify(back) !== before) throw new Error(`came back as ${JSON.stringify(back)}`);
+        // A redo and an undo again bring the same record back once more.
+        globalThis.editor.redo();
+        globalThis.editor.undo();
+        if (globalThis.editor.getBlocks()[600] !== back) throw new Error('a second undo made another record');
+        return back === held;
+      }, c.changeAfter);
+      expect(same).toBe(!c.changeAfter);
+      expect((await blocksOf(page))[600].html).toBe('paragraph 601');
+    });
+  }
+});
