@@ -414,6 +414,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     history.adopt(blocks);
     rebuild();
     refreshView();
+    // Blocks may have come, gone or moved: the listeners hear a structural change.
+    structural = true;
     notify();
     if (mode === 'edit') revealRestored(state, blocks, widgetOf);
   };

@@ -203,6 +203,8 @@ function flush(): Promise<boolean> {
 export function startAutosave(editor: BlockEditorHandle): void {
   current = editor;
   editor.onChange(saveChanges);
+  document.addEventListener('keydown', putOffSweep, true);
+  document.addEventListener('pointerdown', putOffSweep, true);
 }
 
 /** The change listener: saves the blocks the editor reports changed. */
@@ -227,11 +229,14 @@ export function saveStoredDocument(): Promise<boolean> {
 }
 
 // A change that reached a record without being reported (a caller writing into the live
-// list) is found by comparing every block with its stored text, a slice at a time, a
-// little after the saves have settled.
+// list) is found by comparing every block with its stored text, a short slice at a time,
+// once the saves have settled and the user has paused: a key or a press puts it off.
 const SWEEP_DELAY_MS = 2000;
+// Short, so input that arrives during a slice waits little.
+const SWEEP_SLICE_MS = 3;
 let sweepTimer: ReturnType<typeof setTimeout> | null = null;
 let sweepRound = 0;
+let sweeping = false;
 
 function scheduleSweep(): void {
   if (sweepTimer !== null) clearTimeout(sweepTimer);
@@ -242,24 +247,38 @@ function scheduleSweep(): void {
   }, SWEEP_DELAY_MS);
 }
 
+function putOffSweep(): void {
+  if (sweepTimer !== null || sweeping) scheduleSweep();
+}
+
 async function sweep(round: number): Promise<void> {
-  const blocks = current?.getBlocks() ?? [];
-  let started = performance.now();
-  let found = false;
-  for (let i = 0; i < blocks.length; i++) {
-    if (round !== sweepRound) return;
-    const block = blocks[i];
-    if (!block) break; // the list shrank meanwhile; that change is being saved
-    const key = keyOf.get(block);
-    if (key === undefined || !savedTexts.has(key)) found = structureChanged = true;
-    else if (savedTexts.get(key) !== serializeStoredBlock(block)) {
-      dirty.add(block);
-      found = true;
+  sweeping = true;
+  try {
+    const blocks = current?.getBlocks() ?? [];
+    let found = false;
+    if (savedList) {
+      // Records added, removed or moved by a caller: the order is saved again.
+      const [head] = sameEnds(blocks, savedList);
+      if (head !== blocks.length || blocks.length !== savedList.length) found = structureChanged = true;
     }
-    if (performance.now() - started > SLICE_MS) {
-      await pause();
-      started = performance.now();
+    let started = performance.now();
+    for (let i = 0; i < blocks.length; i++) {
+      if (round !== sweepRound) return;
+      const block = blocks[i];
+      if (!block) break; // the list shrank meanwhile; that change is being saved
+      const key = keyOf.get(block);
+      if (key === undefined || !savedTexts.has(key)) found = structureChanged = true;
+      else if (savedTexts.get(key) !== serializeStoredBlock(block)) {
+        dirty.add(block);
+        found = true;
+      }
+      if (performance.now() - started > SWEEP_SLICE_MS) {
+        await pause();
+        started = performance.now();
+      }
     }
+    if (found && round === sweepRound) void flush();
+  } finally {
+    sweeping = false;
   }
-  if (found && round === sweepRound) void flush();
 }
