@@ -1,6 +1,6 @@
 import { renderBlockHtml, type Block } from '../core';
 import { reportFault } from './report-fault';
-import { estimateHeight, WHOLE_LIMIT } from './windowed-list';
+import { estimateHeight, positionAt, WHOLE_LIMIT } from './windowed-list';
 
 /**
  * The view's content: every block's display HTML, one line feed apart. The view
@@ -40,18 +40,6 @@ interface Shown {
 // the visible part comes within half of it of the window's edge.
 const MARGIN_PX = 1200;
 const PASSES = 4;
-
-/** First position i with offsets[i + 1] > y (offsets ascending, one longer than the blocks). */
-function positionAt(offsets: Float64Array, y: number): number {
-  let low = 0;
-  let high = offsets.length - 1;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (offsets[middle + 1] > y) high = middle;
-    else low = middle + 1;
-  }
-  return low;
-}
 
 /** `view` holds the content; `scroller` is the element that scrolls it. */
 export function createViewRenderer(view: HTMLElement, scroller: HTMLElement): ViewRenderer {

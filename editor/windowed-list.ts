@@ -70,7 +70,7 @@ export function estimateHeight(block: Block): number {
 }
 
 /** First position i with offsets[i + 1] > y (offsets ascending, one longer than the blocks). */
-function positionAt(offsets: Float64Array, y: number): number {
+export function positionAt(offsets: Float64Array, y: number): number {
   let low = 0;
   let high = offsets.length - 1;
   while (low < high) {
