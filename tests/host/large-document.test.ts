@@ -1,5 +1,5 @@
 // A document far larger than the key/value store could hold, in the real host: it is
-// read at start, and an edit survives a SIGKILL 200 ms after it was typed.
+// read at start, and an edit, a deletion far down and its undo survive a SIGKILL 200 ms after.
 import { test, expect } from '@playwright/test';
 import { sleep, startHost, type HostSession } from './support/host-session';
 
@@ -61,7 +61,7 @@ open.onsuccess = () => {
     keys.result.forEach((key, i) => texts.set(key, all.result[i]));
     const blocks = head.result.order.map((key) => JSON.parse(texts.get(key)));
     const images = blocks.filter((b) => b.type === 'image');
-    done({ title: head.result.title, count: blocks.length, first: blocks[0].html, imageChars: images.map((b) => b.src.length) });
+    done({ title: head.result.title, count: blocks.length, first: blocks[0].html, lastIds: blocks.slice(-3).map((b) => b.id), imageChars: images.map((b) => b.src.length) });
   };
 };
 open.onerror = () => done(null);`;
@@ -84,6 +84,24 @@ const frame = () => new Promise((next) => requestAnimationFrame(() => setTimeout
   done({ last, widgets: widgets.length });
 })();`;
 
+// Runs in the page: scrolled to the end, the delete button of block \`id\` is pressed.
+const deleteScript = `
+const done = arguments[arguments.length - 1];
+const [id] = arguments;
+const list = document.querySelector('.edit-list');
+const frame = () => new Promise((next) => requestAnimationFrame(() => setTimeout(next, 0)));
+(async () => {
+  list.scrollTop = list.scrollHeight;
+  await frame();
+  const button = list.querySelector(':scope > .block[data-id="' + id + '"] > .del');
+  if (button) button.click();
+  await frame();
+  done(!!button && !list.querySelector(':scope > .block[data-id="' + id + '"]'));
+})();`;
+
+const CTRL = '\uE009';
+const undoChord = [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: CTRL }, { type: 'keyDown', value: 'z' }, { type: 'keyUp', value: 'z' }, { type: 'keyUp', value: CTRL }] }];
+
 async function waitForBlocks(host: HostSession, count: number): Promise<void> {
   for (let waited = 0; !(await host.execute<boolean>(firstShown)); waited += 200) {
     if (waited > 60_000) throw new Error('the page did not show the document');
@@ -94,7 +112,7 @@ async function waitForBlocks(host: HostSession, count: number): Promise<void> {
   expect(end.widgets).toBeLessThan(count);
 }
 
-test('a 12 MB document with images is read at start and keeps an edit through SIGKILL and restart', async () => {
+test('a 12 MB document with images is read at start and keeps an edit, a deletion far down and its undo through SIGKILL and restart', async () => {
   const host = await startHost();
   try {
     await host.waitForPage();
@@ -106,14 +124,21 @@ test('a 12 MB document with images is read at start and keeps an edit through SI
 
     await host.typeInto('.edit-list > .block[data-id="b1"] .ed-text', 'Z');
     expect(await host.execute<string>('return document.querySelector(\'.edit-list > .block[data-id="b1"] .ed-text\').textContent')).toContain('Z');
+    // At the far end: the last block deleted and the deletion undone, then the block before it deleted.
+    const last = TEXT_BLOCKS + IMAGES;
+    expect(await host.executeAsync(deleteScript, `b${last}`)).toBe(true);
+    await host.perform(undoChord);
+    expect(await host.execute(`return !!document.querySelector('.edit-list > .block[data-id="b${last}"]')`)).toBe(true);
+    expect(await host.executeAsync(deleteScript, `b${last - 1}`)).toBe(true);
     await sleep(200);
     await host.kill();
     await host.restart();
     await host.waitForPage(120_000);
     await waitForBlocks(host, TEXT_BLOCKS + IMAGES);
-    const summary = await host.executeAsync<{ title: string; count: number; first: string; imageChars: number[] }>(summaryScript);
+    const summary = await host.executeAsync<{ title: string; count: number; first: string; lastIds: string[]; imageChars: number[] }>(summaryScript);
     expect(summary.title).toBe('Long document');
-    expect(summary.count).toBe(TEXT_BLOCKS + IMAGES);
+    expect(summary.count).toBe(TEXT_BLOCKS + IMAGES - 1);
+    expect(summary.lastIds).toEqual([`b${TEXT_BLOCKS + IMAGES - 3}`, `b${TEXT_BLOCKS + IMAGES - 2}`, `b${TEXT_BLOCKS + IMAGES}`]);
     expect(summary.first).toContain('Z');
     expect(summary.first).toContain('Paragraph 1 of the long document.');
     expect(summary.imageChars).toHaveLength(IMAGES);
