@@ -4,14 +4,14 @@ import { reportFault } from './report-fault';
 import { focusRegionNear, installBlockNavigation } from './block-navigation';
 import { readCaret, restoreCaret, revealRestored, type Caret } from './caret';
 import { applyAlign } from './align';
-import { admitBlocks, admitLoadedBlocks, allocateId, type IdCounter } from './block-ids';
+import { admitBlocks, admitLoadedBlocks, admitLoadedInParts, allocateId, type IdCounter, type LoadingAdmission } from './block-ids';
 import { installDragReorder } from './drag-reorder';
 import { handleDrop } from './drop';
 import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
 import { installHoverChrome } from './hover-chrome';
-import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type HistoryState } from './history';
+import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type History, type HistoryState } from './history';
 import { isEmptyTextBlock } from './empty-text-block';
 import { applyInline, createColorCommand } from './formatting';
 import { insertImage } from './insert-image';
@@ -29,6 +29,10 @@ import { columnImagePicker } from './widgets/column-image';
 /** The class under which every editor style is scoped. */
 export const EDITOR_ROOT_CLASS = 'sw-editor';
 const QUIET_PERIOD_MS = 120;
+// A longer initial document shows its first screen before all its records are cleaned:
+// the rest are cleaned in slices this long, and at once when anything needs them.
+const ADMIT_IN_PARTS_OVER = 1000;
+const ADMIT_SLICE_MS = 12;
 
 function titleOf(doc: Partial<Document> | null | undefined): string {
   return doc && typeof doc.title === 'string' && doc.title !== '' ? doc.title : DEFAULT_TITLE;
@@ -70,6 +74,9 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   let structural = false;
   // The view is rendered only while it is shown (or printed); until then it is stale.
   let viewStale = true;
+  // Records of the initial document not cleaned yet; null once all are.
+  let loading: LoadingAdmission | null = null;
+  let loadingTimer: ReturnType<typeof setTimeout> | null = null;
 
   container.classList.add(EDITOR_ROOT_CLASS, 'mode-edit');
   const list = element('div', 'edit-list');
@@ -105,6 +112,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const windowed = createWindowedList(
     list,
     (block) => {
+      loading?.admit(block);
       const body = typeof block.type === 'string' && Object.hasOwn(bodyWidgets, block.type) ? bodyWidgets[block.type] : undefined;
       const widget = buildBlockWidget(block, body, ctx);
       recordOf.set(widget, block);
@@ -172,6 +180,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       return;
     }
     viewStale = false;
+    finishLoading();
     viewWhole = printing();
     viewRenderer.refresh(blocks, viewWhole);
   };
@@ -184,6 +193,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     if (!destroyed && (viewStale || !viewWhole)) {
       viewStale = false;
       viewWhole = true;
+      finishLoading();
       viewRenderer.refresh(blocks, true);
     }
   };
@@ -272,6 +282,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   };
 
   const addBlock = (type: string, addOptions?: AddBlockOptions): string | null => {
+    finishLoading();
     const fields = newBlockFields(type, addOptions);
     if (!fields) return null;
     const id = newBlockId();
@@ -299,6 +310,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   // Every colour the chooser reports, the intermediate ones included.
   pickers.color.addEventListener('input', () => applyColor(pickers.color.value));
   const insertImageSource = (src: string): void => {
+    finishLoading();
     if (!destroyed && typeof src === 'string') insertImage(access, src);
   };
   onImageChosen(pickers.imageKey, insertImageSource);
@@ -424,11 +436,56 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
 
   const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue, undo, redo });
 
-  if (options?.initialDoc) load(options.initialDoc);
-  const history = createHistory(
-    { title: () => title, blocks: () => blocks, caret: () => readCaret(list, (node) => blockOfNode(node)?.id) },
-    { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
-  );
+  // The history's first entry is the document as admitted, so while records of a long
+  // initial document still wait, it is not taken; anything that changes or reads the
+  // document first cleans the rest.
+  let startedHistory: History | null = null;
+  function finishLoading(): History {
+    if (loadingTimer !== null) clearTimeout(loadingTimer);
+    loadingTimer = null;
+    loading?.admitAll();
+    loading = null;
+    startedHistory ??= createHistory(
+      { title: () => title, blocks: () => blocks, caret: () => readCaret(list, (node) => blockOfNode(node)?.id) },
+      { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
+    );
+    return startedHistory;
+  }
+  const history: History = {
+    touch: (block) => finishLoading().touch(block),
+    noteChange: () => finishLoading().noteChange(),
+    record: (full) => finishLoading().record(full),
+    recordTitle: () => finishLoading().recordTitle(),
+    canUndo: () => startedHistory?.canUndo() ?? false,
+    canRedo: () => startedHistory?.canRedo() ?? false,
+    undo: () => finishLoading().undo(),
+    redo: () => finishLoading().redo(),
+    adopt: (adopted) => finishLoading().adopt(adopted),
+  };
+  const admitInBackground = (): void => {
+    loadingTimer = setTimeout(() => {
+      loadingTimer = null;
+      if (destroyed || !loading) return;
+      if (loading.admitSome(ADMIT_SLICE_MS)) finishLoading();
+      else admitInBackground();
+    }, 0);
+  };
+  // Every user action in the editor may change a record: the first one finds them all admitted.
+  for (const type of ['keydown', 'beforeinput', 'input', 'change', 'mousedown', 'pointerdown', 'paste', 'cut', 'drop']) {
+    container.addEventListener(type, () => finishLoading(), true);
+  }
+
+  const initial = options?.initialDoc;
+  if (initial && blocksOf(initial).length > ADMIT_IN_PARTS_OVER) {
+    const parts = admitLoadedInParts(blocksOf(initial), counter);
+    blocks = parts.blocks;
+    loading = parts.admission;
+    title = titleOf(initial);
+    frontMatter = typeof initial.frontMatter === 'string' && initial.frontMatter !== '' ? initial.frontMatter : undefined;
+  } else {
+    if (initial) load(initial);
+    finishLoading();
+  }
   const removeTracking = trackEdits(list, history, blockOfNode, { undo, redo });
   const removeNavigation = installBlockNavigation(list, (widget, direction) => {
     const block = recordOf.get(widget);
@@ -438,8 +495,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   });
   rebuild();
   refreshView();
+  if (loading) admitInBackground();
 
   const replaceRun = (from: number, to: number, incoming: readonly Block[], keepId?: string): void => {
+    finishLoading();
     const removed = blocks.slice(from, to + 1);
     const taken = new Set(blocks.filter((block) => !removed.includes(block)).map((block) => block.id));
     const prepared = keepId === undefined ? incoming : incoming.map((block) => (block && typeof block === 'object' && !block.id ? { ...block, id: keepId } : block));
@@ -449,15 +508,22 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   };
 
   return {
-    getDoc: () => (frontMatter === undefined ? { title, blocks } : { title, blocks, frontMatter }),
+    getDoc: () => {
+      finishLoading();
+      return frontMatter === undefined ? { title, blocks } : { title, blocks, frontMatter };
+    },
     setDoc: (doc) => {
       if (destroyed) return;
+      finishLoading();
       load(doc);
       history.record(true);
       rebuild();
       refreshView();
     },
-    getBlocks: () => blocks,
+    getBlocks: () => {
+      finishLoading();
+      return blocks;
+    },
     onChange: (listener) => {
       if (typeof listener === 'function' && !destroyed) listeners.add(listener);
       return () => {
@@ -473,6 +539,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       ),
     insertBlocksAfter: (anchorId, incoming) => {
       if (destroyed) return;
+      finishLoading();
       const anchor = typeof anchorId === 'string' ? indexOf(anchorId) : -1;
       const at = anchor >= 0 ? anchor + 1 : blocks.length;
       const admitted = admitBlocks(Array.isArray(incoming) ? incoming : [], new Set(blocks.map((block) => block.id)), counter);
@@ -491,10 +558,12 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       replaceRun(Math.min(first, last), Math.max(first, last), Array.isArray(incoming) ? incoming : []);
     },
     setBlockHTML: (id, html) => {
+      finishLoading();
       if (!destroyed && writeBlockHTML(blockById(id), html)) commit();
     },
     setBlocksHTML: (changes) => {
       if (destroyed || !Array.isArray(changes)) return;
+      finishLoading();
       const byId = new Map<string, Block>();
       for (const block of blocks) if (!byId.has(block.id)) byId.set(block.id, block);
       let changed = false;
@@ -503,9 +572,16 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       }
       if (changed) commit();
     },
-    applyInline: (kind) => applyInline(access, kind),
-    applyColor,
+    applyInline: (kind) => {
+      finishLoading();
+      applyInline(access, kind);
+    },
+    applyColor: (color) => {
+      finishLoading();
+      applyColor(color);
+    },
     applyAlign: (align) => {
+      finishLoading();
       if (!destroyed) applyAlign(access, align);
     },
     addBlock: (type, addOptions) => (destroyed ? null : addBlock(type, addOptions)),
@@ -513,6 +589,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     getTitle: () => title,
     setTitle: (text) => {
       if (destroyed) return;
+      finishLoading();
       title = typeof text === 'string' ? text : String(text ?? '');
       history.recordTitle();
       notify();
@@ -529,6 +606,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     destroy: () => {
       if (destroyed) return;
       destroyed = true;
+      if (loadingTimer !== null) clearTimeout(loadingTimer);
       removeKeys();
       removeDrag();
       removeTracking();

@@ -58,3 +58,66 @@ export function admitLoadedBlocks(blocks: unknown[], counter: IdCounter): Block[
   }
   return list;
 }
+
+/** A long loaded document whose records are cleaned a part at a time. */
+export interface LoadingAdmission {
+  /** Cleans this record now, if it is one still waiting. */
+  admit(block: Block): void;
+  /** Cleans waiting records for about `budgetMs`; whether none is left. */
+  admitSome(budgetMs: number): boolean;
+  /** Cleans every record still waiting. */
+  admitAll(): void;
+}
+
+// What sanitising would change is written into the record itself, so every holder of
+// the record (the list, the windowed list, the autosave) keeps holding the same one.
+function cleanInPlace(block: Block): void {
+  const clean = sanitizeBlock(block);
+  if (clean === block) return;
+  const fields = block as unknown as Record<string, unknown>;
+  for (const name of Object.keys(fields)) if (!Object.hasOwn(clean, name)) delete fields[name];
+  Object.assign(block, clean);
+}
+
+/**
+ * A loaded document admitted a part at a time: entries that are not records are
+ * dropped and every id is made unique at once (missing and repeated ids are replaced in
+ * the record); the records' rich text, colours and alignments are cleaned in place later,
+ * each before it is shown.
+ */
+export function admitLoadedInParts(blocks: unknown[], counter: IdCounter): { blocks: Block[]; admission: LoadingAdmission } {
+  const list = blocks.every(isRecord) ? (blocks as Block[]) : blocks.filter(isRecord);
+  counter.next = nextIdCounter(list);
+  const taken = new Set<string>();
+  for (const block of list) {
+    if (!hasUsableId(block) || taken.has(block.id)) {
+      let id = allocateId(counter);
+      while (taken.has(id)) id = allocateId(counter);
+      block.id = id;
+    }
+    taken.add(block.id);
+  }
+  const waiting = new Set(list);
+  const order = list.slice();
+  let next = 0;
+  const admit = (block: Block): void => {
+    if (waiting.delete(block)) cleanInPlace(block);
+  };
+  return {
+    blocks: list,
+    admission: {
+      admit,
+      admitSome(budgetMs) {
+        const started = performance.now();
+        while (next < order.length) {
+          admit(order[next++]);
+          if ((next & 63) === 0 && performance.now() - started > budgetMs) break;
+        }
+        return next >= order.length;
+      },
+      admitAll() {
+        while (next < order.length) admit(order[next++]);
+      },
+    },
+  };
+}

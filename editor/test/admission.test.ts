@@ -2,7 +2,7 @@
 // setDoc, insertBlocksAfter, replaceBlock, replaceBlocks and setBlockHTML.
 import type { Block } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
-import { openEditor } from '../../tests/support/editor-page';
+import { openEditor, runQuietPeriod } from '../../tests/support/editor-page';
 
 const RAN = 'globalThis.ran=1';
 const hostile = (id: string): Block[] => [
@@ -98,4 +98,44 @@ test('a clean document is admitted as it is: same records, same list', async ({ 
   });
   expect(same).toBe(true);
   expect(await page.evaluate(() => globalThis.editor.getBlocks())).toEqual(clean);
+});
+
+test('a long initial document shows its first screen before all is cleaned; whatever is shown, read, undone or viewed is clean', async ({ openHarness, page }) => {
+  const filler = (from: number, count: number): Block[] => Array.from({ length: count }, (_, i) => ({ id: `f${from + i}`, type: 'text', html: `paragraph ${from + i}` }));
+  // Far down: a block without an id and one repeating an id from the top.
+  const blocks = [...hostile('a'), ...filler(0, 700), ...hostile('m'), ...filler(700, 700), { type: 'divider' } as Block, { id: 'f3', type: 'divider' }, ...hostile('z')];
+  // The clock stands still from before the start, so nothing is cleaned in the background meanwhile.
+  const start = Date.UTC(2026, 0, 1);
+  await page.clock.install({ time: start });
+  await page.clock.pauseAt(start + 1000);
+  await openEditor(openHarness, page, { title: 'long', blocks });
+  await expect(page.locator('.edit-list > .block[data-id="at"] .ed-text')).toHaveJSProperty('innerHTML', '<b>t</b>');
+  expect(await page.evaluate(strangers)).toEqual([]);
+  // The far end, brought into the list (scrolling would wait for a frame of the stopped clock).
+  await page.evaluate(() => globalThis.editor.focusBlock('zq'));
+  await expect(page.locator('.edit-list > .block[data-id="zt"] .ed-text')).toHaveJSProperty('innerHTML', '<b>t</b>');
+  // The records of the blocks built are cleaned (in place), the ones never shown not yet.
+  const records = () => page.evaluate(() => [706, 1414, 1417].map((at) => globalThis.initialDoc!.blocks[at].html));
+  expect(await records()).toEqual([hostile('m')[0].html, '<b>t</b>', 'q']);
+  expect(await page.evaluate(strangers)).toEqual([]);
+  // Typing far down, then undo: the state before the typing is the clean one.
+  await page.locator('.edit-list > .block[data-id="zq"] .ed-quote').click();
+  await page.keyboard.press('End');
+  await page.keyboard.type('!');
+  await runQuietPeriod(page);
+  await page.keyboard.press('Control+z');
+  await expect(page.locator('.edit-list > .block[data-id="zq"] .ed-quote')).toHaveText('q');
+  const loaded = await page.evaluate(() => globalThis.editor.getBlocks());
+  expect(loaded).toHaveLength(blocks.length);
+  expect(loaded.slice(0, 6)).toEqual(admitted('a'));
+  expect(loaded.slice(706, 712)).toEqual(admitted('m'));
+  expect(loaded.slice(-6)).toEqual(admitted('z'));
+  const ids = loaded.map((block) => block.id);
+  expect(new Set(ids).size).toBe(ids.length);
+  expect(ids[1412]).toMatch(/^b\d+$/);
+  expect(ids[1413]).toMatch(/^b\d+$/);
+  await page.evaluate(() => globalThis.editor.setMode('view'));
+  await expect(page.locator('.viewer .doc')).toContainText('paragraph 1399');
+  expect(await page.evaluate(strangers)).toEqual([]);
+  expect(await page.evaluate(() => (globalThis as { ran?: unknown }).ran)).toBeUndefined();
 });
