@@ -22,9 +22,11 @@ async function readInitialDocument(): Promise<{ doc: Document | null; legacy: bo
 
 /**
  * Brings the page up: document, editor, title field, autosave, workspace, file commands. The document
- * store is read asynchronously, so the editor appears once that read is done. Writes no
- * document, except that a document found under the old key is moved into the store once.
- * Resolves to the editor, or null when the page has no #app.
+ * store is read asynchronously, so the editor appears once that read is done. The editor shows
+ * a long document's first screen before all its blocks are sanitised; the rest are sanitised
+ * in slices afterwards (or at once when anything reads or changes them), and only then does the
+ * undo history take its first entry. Writes no document, except that a document found under
+ * the old key is moved into the store once. Resolves to the editor, or null when the page has no #app.
  */
 export async function start(): Promise<BlockEditorHandle | null> {
   followThemeForHost();
