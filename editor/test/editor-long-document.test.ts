@@ -98,30 +98,28 @@ test('typing after the block with the caret was scrolled far away brings it back
   expect((await onScreen(page)).map(({ id }) => id)).toContain('b2');
 });
 
+// Commits far from the first block on screen (`id`) and on it.
+const COMMITS = ['a block inserted far above', 'a block far above made longer', 'a block far below replaced', 'the first block on screen shortened', 'the first block on screen removed'];
+const makeCommit = (page: Page, change: string, id: string) =>
+  page.evaluate(
+    ([change, id]) => {
+      const editor = globalThis.editor;
+      if (change === 'a block inserted far above') editor.insertBlocksAfter('b3', [{ type: 'text', html: 'new<br>two<br>three' } as Block]);
+      else if (change === 'a block far above made longer') editor.setBlockHTML('b10', 'x '.repeat(900));
+      else if (change === 'a block far below replaced') editor.replaceBlock('b1190', { type: 'divider' } as Block);
+      else if (change === 'the first block on screen shortened') editor.setBlockHTML(id, 'paragraph 0 short now');
+      else editor.replaceBlocks(id, id, []);
+    },
+    [change, id],
+  );
+
 test('commits keep the block on screen where it was, wherever blocks come and go', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, longDocument(1200));
   await page.locator('.edit-list').evaluate((list) => (list.scrollTop = list.scrollHeight / 2));
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
-  const commits = [
-    'a block inserted far above',
-    'a block far above made longer',
-    'a block far below replaced',
-    'the first block on screen shortened',
-    'the first block on screen removed',
-  ];
-  for (const name of commits) {
+  for (const name of COMMITS) {
     const [first, second] = await onScreen(page);
-    await page.evaluate(
-      ([change, id]) => {
-        const editor = globalThis.editor;
-        if (change === 'a block inserted far above') editor.insertBlocksAfter('b3', [{ type: 'text', html: 'new<br>two<br>three' } as Block]);
-        else if (change === 'a block far above made longer') editor.setBlockHTML('b10', 'x '.repeat(900));
-        else if (change === 'a block far below replaced') editor.replaceBlock('b1190', { type: 'divider' } as Block);
-        else if (change === 'the first block on screen shortened') editor.setBlockHTML(id, 'short now');
-        else editor.replaceBlocks(id, id, []);
-      },
-      [name, first.id],
-    );
+    await makeCommit(page, name, first.id);
     const after = await widgetTops(page, true);
     // A deleted block's place goes to the one after it.
     const kept = name.includes('removed') ? { id: second.id, top: first.top } : first;
@@ -250,20 +248,9 @@ test('commits in the view of a long document keep the block on screen where it w
   await page.evaluate(() => globalThis.editor.setMode('view'));
   await page.locator('.viewer').evaluate((viewer) => (viewer.scrollTop = viewer.scrollHeight / 2));
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
-  const commits = ['a block inserted far above', 'a block far above made longer', 'a block far below replaced', 'the first block on screen shortened', 'the first block on screen removed'];
-  for (const name of commits) {
+  for (const name of COMMITS) {
     const [first, second] = await viewTops(page);
-    await page.evaluate(
-      ([change, id]) => {
-        const editor = globalThis.editor;
-        if (change === 'a block inserted far above') editor.insertBlocksAfter('b3', [{ type: 'text', html: 'new<br>two<br>three' } as Block]);
-        else if (change === 'a block far above made longer') editor.setBlockHTML('b10', 'x '.repeat(900));
-        else if (change === 'a block far below replaced') editor.replaceBlock('b1190', { type: 'divider' } as Block);
-        else if (change === 'the first block on screen shortened') editor.setBlockHTML(id, 'paragraph 0 short now');
-        else editor.replaceBlocks(id, id, []);
-      },
-      [name, first.id],
-    );
+    await makeCommit(page, name, first.id);
     const after = await viewTops(page, true);
     const kept = name.includes('removed') ? { id: second.id, top: first.top } : name.includes('shortened') ? { id: 'b0', top: first.top } : first;
     expect(after.find(({ id }) => id === kept.id)?.top ?? Number.NaN, name).toBeCloseTo(kept.top, 0);
