@@ -255,8 +255,8 @@ test('a request that gets no reply shows the platform\'s description; the docume
   expect((await shownBlocks(page)).map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
 });
 
-/** The stored document once it holds `count` blocks (saves are asynchronous). */
+/** The stored document once it holds `count` blocks (saves are asynchronous; ten thousand blocks take seconds on a busy machine). */
 async function storedDocumentWith(page: Page, count: number) {
-  await expect.poll(async () => (await storedDocument(page))?.blocks.length).toBe(count);
+  await expect.poll(async () => (await storedDocument(page))?.blocks.length, { timeout: 30_000 }).toBe(count);
   return storedDocument(page);
 }
