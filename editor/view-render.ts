@@ -1,6 +1,6 @@
 import { renderBlockHtml, type Block } from '../core';
 import { reportFault } from './report-fault';
-import { estimateHeight, positionAt, WHOLE_LIMIT } from './windowed-list';
+import { estimateHeight, MARGIN_PX, PASSES, positionAt, WHOLE_LIMIT, windowRange } from './windowed-list';
 
 /**
  * The view's content: every block's display HTML, one line feed apart. The view
@@ -35,11 +35,6 @@ interface Shown {
   separator: Text | null;
   nodes: Node[];
 }
-
-// Blocks are shown this far above and below the visible part; the window moves once
-// the visible part comes within half of it of the window's edge.
-const MARGIN_PX = 1200;
-const PASSES = 4;
 
 /** `view` holds the content; `scroller` is the element that scrolls it. */
 export function createViewRenderer(view: HTMLElement, scroller: HTMLElement): ViewRenderer {
@@ -208,30 +203,26 @@ export function createViewRenderer(view: HTMLElement, scroller: HTMLElement): Vi
     view.style.setProperty('--space-below', `${offsets[blocks.length] - offsets[end()]}px`);
   };
 
-  const rangeFor = (scroll: number, viewport: number, margin: number): [number, number] => {
-    if (blocks.length === 0) return [0, 0];
-    const from = positionAt(offsets, scroll - top0 - margin);
-    const to = Math.min(blocks.length, positionAt(offsets, scroll - top0 + viewport + margin) + 1);
-    return [from, Math.max(from + 1, to)];
+  // Another width wraps every text anew: what was measured no longer holds. Whether it dropped them.
+  const dropHeightsOfOtherWidth = (): boolean => {
+    if (scroller.clientWidth === measuredWidth) return false;
+    measuredWidth = scroller.clientWidth;
+    measured = new WeakMap();
+    return true;
   };
 
   const place = (wanted?: { index: number; y: number }): void => {
     if (!measurable()) return;
     let anchor = wanted ?? currentAnchor();
-    if (scroller.clientWidth !== measuredWidth) {
-      // Another width wraps every text anew: what was measured no longer holds.
-      measuredWidth = scroller.clientWidth;
-      measured = new WeakMap();
-      estimateAll();
-    }
+    if (dropHeightsOfOtherWidth()) estimateAll();
     for (let pass = 0; pass < PASSES; pass++) {
       let changed = measure();
       anchor = { index: Math.min(Math.max(0, anchor.index), Math.max(0, blocks.length - 1)), y: anchor.y };
       const scroll = top0 + offsets[anchor.index] - anchor.y;
       const viewport = Math.min(scroller.clientHeight, win.innerHeight);
-      const [needFrom, needTo] = rangeFor(scroll, viewport, MARGIN_PX / 2);
+      const [needFrom, needTo] = windowRange(offsets, scroll - top0, viewport, MARGIN_PX / 2);
       if (units.length === 0 || needFrom < start || needTo > end()) {
-        const [from, to] = rangeFor(scroll, viewport, MARGIN_PX);
+        const [from, to] = windowRange(offsets, scroll - top0, viewport, MARGIN_PX);
         setRange(from, to);
         changed = true;
       }
@@ -286,12 +277,12 @@ export function createViewRenderer(view: HTMLElement, scroller: HTMLElement): Vi
         windowed = true;
         shown = [];
         view.classList.add('windowed');
-        measuredWidth = -1;
       }
       blocks = next.slice();
       units = [];
       start = 0;
       view.replaceChildren();
+      dropHeightsOfOtherWidth();
       estimateAll();
       if (!measurable()) return;
       // Until a block is shown, block 0 is taken to start where the empty view does.

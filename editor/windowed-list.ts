@@ -9,9 +9,9 @@ import { sameEnds, type Block } from '../core';
 export const WHOLE_LIMIT = 300;
 // Widgets exist this far above and below the visible part; they are replaced once
 // the visible part comes within half of it of the window's edge.
-const MARGIN_PX = 1200;
+export const MARGIN_PX = 1200;
 // Passes of measuring and placing: new widgets are measured and may show that more are needed.
-const PASSES = 4;
+export const PASSES = 4;
 // How much the window holds when the list cannot be measured (hidden, in view mode).
 const BLIND_BEFORE = 20;
 const BLIND_AFTER = 60;
@@ -79,6 +79,15 @@ export function positionAt(offsets: Float64Array, y: number): number {
     else low = middle + 1;
   }
   return low;
+}
+
+/** The blocks to build for a visible part from `y` (in the blocks' own coordinates), `margin` beyond it. */
+export function windowRange(offsets: Float64Array, y: number, viewport: number, margin: number): [number, number] {
+  const count = offsets.length - 1;
+  if (count === 0) return [0, 0];
+  const from = positionAt(offsets, y - margin);
+  const to = Math.min(count, positionAt(offsets, y + viewport + margin) + 1);
+  return [from, Math.max(from + 1, to)];
 }
 
 /**
@@ -240,14 +249,6 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
     list.style.setProperty('--space-below', `${offsets[blocks.length] - offsets[end()]}px`);
   };
 
-  /** The window for a list scrolled to `scroll`, `margin` beyond its visible part. */
-  const rangeFor = (scroll: number, viewport: number, margin: number): [number, number] => {
-    if (blocks.length === 0) return [0, 0];
-    const from = positionAt(offsets, scroll - top0 - margin);
-    const to = Math.min(blocks.length, positionAt(offsets, scroll - top0 + viewport + margin) + 1);
-    return [from, Math.max(from + 1, to)];
-  };
-
   const place = (wanted?: Anchor): void => {
     if (whole) return;
     if (!measurable()) {
@@ -274,9 +275,9 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
       const scroll = top0 + offsets[anchor.index] - anchor.y;
       // Before the style sheet makes the list scroll, it is as tall as its content.
       const viewport = Math.min(list.clientHeight, view.innerHeight);
-      const [needFrom, needTo] = rangeFor(scroll, viewport, MARGIN_PX / 2);
+      const [needFrom, needTo] = windowRange(offsets, scroll - top0, viewport, MARGIN_PX / 2);
       if (widgets.length === 0 || needFrom < start || needTo > end()) {
-        const [from, to] = rangeFor(scroll, viewport, MARGIN_PX);
+        const [from, to] = windowRange(offsets, scroll - top0, viewport, MARGIN_PX);
         setRange(from, to);
         changed = true;
       }
