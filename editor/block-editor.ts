@@ -51,6 +51,19 @@ function spliceBlocks(list: Block[], at: number, remove: number, items: readonly
   for (const item of tail) list.push(item);
 }
 
+// What the editor records while the rest of its initial document is still being read: nothing.
+const NO_HISTORY: History = {
+  touch: () => undefined,
+  noteChange: () => undefined,
+  record: () => undefined,
+  recordTitle: () => undefined,
+  canUndo: () => false,
+  canRedo: () => false,
+  undo: () => null,
+  redo: () => null,
+  adopt: () => undefined,
+};
+
 function element(tag: string, className: string): HTMLElement {
   const node = document.createElement(tag);
   node.className = className;
@@ -434,13 +447,27 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   const undo = (): void => restore(destroyed ? null : history.undo());
   const redo = (): void => restore(destroyed ? null : history.redo());
 
-  const removeKeys = installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue, undo, redo });
+  const installKeys = (): (() => void) => installEditorKeys({ container, getMode: () => mode, setMode, insertFromCatalogue, undo, redo });
+
+  // While the rest of a long initial document is still being read, nothing is recorded and
+  // the user's input is held: no change can be made to half a document.
+  const remaining = options?.remainingBlocks;
+  let awaitingRest = !!remaining && typeof remaining.then === 'function';
+  let removeKeys = awaitingRest ? () => undefined : installKeys();
+  container.classList.toggle('reading', awaitingRest);
+  const stopAwaiting = (): void => {
+    if (!awaitingRest) return;
+    awaitingRest = false;
+    container.classList.remove('reading');
+    removeKeys = installKeys();
+  };
 
   // The history's first entry is the document as admitted, so while records of a long
   // initial document still wait, it is not taken; anything that changes or reads the
   // document first cleans the rest.
   let startedHistory: History | null = null;
   function finishLoading(): History {
+    if (awaitingRest) return NO_HISTORY;
     if (loadingTimer !== null) clearTimeout(loadingTimer);
     loadingTimer = null;
     loading?.admitAll();
@@ -471,12 +498,23 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     }, 0);
   };
   // Every user action in the editor may change a record: the first one finds them all admitted.
-  for (const type of ['keydown', 'beforeinput', 'input', 'change', 'mousedown', 'pointerdown', 'paste', 'cut', 'drop']) {
-    container.addEventListener(type, () => finishLoading(), true);
+  for (const type of ['keydown', 'beforeinput', 'input', 'change', 'mousedown', 'pointerdown', 'click', 'dragstart', 'paste', 'cut', 'drop']) {
+    container.addEventListener(
+      type,
+      (event) => {
+        if (!awaitingRest) {
+          finishLoading();
+          return;
+        }
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      },
+      true,
+    );
   }
 
   const initial = options?.initialDoc;
-  if (initial && blocksOf(initial).length > ADMIT_IN_PARTS_OVER) {
+  if (initial && (awaitingRest || blocksOf(initial).length > ADMIT_IN_PARTS_OVER)) {
     const parts = admitLoadedInParts(blocksOf(initial), counter);
     blocks = parts.blocks;
     loading = parts.admission;
@@ -497,6 +535,21 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   refreshView();
   if (loading) admitInBackground();
 
+  const takeRest = (rest: readonly unknown[]): void => {
+    if (destroyed || !awaitingRest) return;
+    stopAwaiting();
+    const whole = blocks as unknown[];
+    for (const block of Array.isArray(rest) ? rest : []) whole.push(block);
+    if (loadingTimer !== null) clearTimeout(loadingTimer);
+    const parts = admitLoadedInParts(whole, counter);
+    blocks = parts.blocks;
+    loading = parts.admission;
+    rebuild();
+    refreshView();
+    admitInBackground();
+  };
+  if (awaitingRest) remaining?.then(takeRest, () => undefined);
+
   const replaceRun = (from: number, to: number, incoming: readonly Block[], keepId?: string): void => {
     finishLoading();
     const removed = blocks.slice(from, to + 1);
@@ -514,6 +567,8 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     },
     setDoc: (doc) => {
       if (destroyed) return;
+      // A document given now replaces the one still being read.
+      stopAwaiting();
       finishLoading();
       load(doc);
       history.record(true);
@@ -620,7 +675,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       if (quietTimer !== null) clearTimeout(quietTimer);
       quietTimer = null;
       container.replaceChildren();
-      container.classList.remove(EDITOR_ROOT_CLASS, 'mode-edit', 'mode-view');
+      container.classList.remove(EDITOR_ROOT_CLASS, 'mode-edit', 'mode-view', 'reading');
     },
   };
 }

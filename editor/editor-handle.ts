@@ -18,6 +18,12 @@ export type ChangeListener = (blocks: Block[], change: ChangeDetails) => void;
 
 export interface BlockEditorOptions {
   initialDoc?: Partial<Document> | null;
+  /**
+   * The blocks that follow initialDoc's while they are still being read. The editor shows
+   * the first ones at once and holds the user's input until these are in: callers wait for
+   * the promise too before they read or change the document.
+   */
+  remainingBlocks?: Promise<readonly unknown[]>;
   /** Bounds of the undo history; `steps: 0` keeps none. */
   history?: Partial<HistoryLimits>;
 }

@@ -1,6 +1,6 @@
 import { DEFAULT_TITLE, parseStoredBlock, sameEnds, serializeStoredBlock, type Block, type Document } from '../core';
 import type { BlockEditorHandle, ChangeDetails } from '../editor';
-import { openDocumentDb, readRecords, writeRecords, type RecordChanges } from './document-db';
+import { openDocumentDb, readFirstRecords, readRecords, writeRecords, type RecordChanges, type StoredRecords } from './document-db';
 import { clearStoreFailure, showStoreFailure } from './store-notice';
 
 // The autosave keeps one store record per block record. It remembers each block's text as
@@ -29,35 +29,94 @@ let everything = false;
 const SLICE_MS = 8;
 const pause = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 
-/** Reads the document of the store; null when it holds none with at least one block. */
-export async function loadStoredDocument(): Promise<Document | null> {
-  const records = await readRecords(await openDocumentDb());
-  if (!records) return null;
-  const blocks: Block[] = [];
-  const used = new Set<number>();
-  for (const key of records.order) {
-    const block = parseStoredBlock(records.texts.get(key));
-    if (!block) {
-      structureChanged = true;
-      continue;
+// A long stored document is read in two parts: the blocks of its first screen, then the rest.
+const READ_IN_PARTS_OVER = 1000;
+// Enough to fill a tall screen.
+const FIRST_PART_BLOCKS = 100;
+
+/** The stored document, or its first blocks and the promise of the rest. */
+export interface StoredDocument {
+  doc: Document;
+  /** The blocks after the document's, when they are still being read. */
+  rest: Promise<Block[]> | null;
+}
+
+/** Parses the blocks of `keys` into `blocks`, in slices when `sliceMs` is finite. */
+async function parseBlocks(keys: readonly number[], texts: ReadonlyMap<number, string>, used: Set<number>, blocks: Block[], sliceMs: number): Promise<void> {
+  let started = performance.now();
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
+    const block = parseStoredBlock(texts.get(key));
+    if (!block) structureChanged = true;
+    else {
+      // A key listed twice gives two records; the second gets its own key at the next save.
+      if (used.has(key)) structureChanged = true;
+      else keyOf.set(block, key);
+      used.add(key);
+      blocks.push(block);
     }
-    // A key listed twice gives two records; the second gets its own key at the next save.
-    if (used.has(key)) structureChanged = true;
-    else keyOf.set(block, key);
-    used.add(key);
-    blocks.push(block);
+    if ((i & 255) === 255 && performance.now() - started > sliceMs) {
+      await pause();
+      started = performance.now();
+    }
   }
+}
+
+/** Takes what the store holds as what the autosave last wrote, in slices when `sliceMs` is finite. */
+async function adoptRecords(records: StoredRecords, used: ReadonlySet<number>, sliceMs: number): Promise<void> {
+  let started = performance.now();
+  let i = 0;
   for (const [key, text] of records.texts) {
     nextKey = Math.max(nextKey, key + 1);
     if (used.has(key)) savedTexts.set(key, text);
     else strayKeys.push(key);
+    if ((++i & 1023) === 0 && performance.now() - started > sliceMs) {
+      await pause();
+      started = performance.now();
+    }
   }
   savedOrder = records.order.filter((key) => savedTexts.has(key));
   savedTitle = records.title;
   savedFrontMatter = records.frontMatter;
-  if (blocks.length === 0) return null;
+}
+
+function documentOf(records: StoredRecords, blocks: Block[]): Document {
   const title = records.title !== '' ? records.title : DEFAULT_TITLE;
   return records.frontMatter === undefined ? { title, blocks } : { title, blocks, frontMatter: records.frontMatter };
+}
+
+/**
+ * Reads the document of the store; null when it holds none with at least one block. A long
+ * one comes with its first blocks only and the rest to follow; the autosave knows what the
+ * store holds once the rest is in.
+ */
+export async function loadStoredDocument(): Promise<StoredDocument | null> {
+  const db = await openDocumentDb();
+  // One after the other: read at once, the whole would hold up the first part.
+  const first = await readFirstRecords(db, FIRST_PART_BLOCKS);
+  if (!first) return null;
+  const wholeRead = readRecords(db);
+  const used = new Set<number>();
+  const blocks: Block[] = [];
+  if (first.order.length > READ_IN_PARTS_OVER) {
+    const firstKeys = first.order.slice(0, FIRST_PART_BLOCKS);
+    await parseBlocks(firstKeys, first.texts, used, blocks, Infinity);
+    if (blocks.length > 0) {
+      const rest = wholeRead.then(async (records) => {
+        if (!records) throw new Error('the stored document is gone');
+        const more: Block[] = [];
+        await parseBlocks(records.order.slice(firstKeys.length), records.texts, used, more, SLICE_MS);
+        await adoptRecords(records, used, SLICE_MS);
+        return more;
+      });
+      return { doc: documentOf(first, blocks), rest };
+    }
+  }
+  const records = await wholeRead;
+  if (!records) return null;
+  await parseBlocks(records.order, records.texts, used, blocks, Infinity);
+  await adoptRecords(records, used, Infinity);
+  return blocks.length === 0 ? null : { doc: documentOf(records, blocks), rest: null };
 }
 
 /** What one save must write, read from the live document. */

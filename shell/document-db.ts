@@ -6,17 +6,17 @@
 // only by the disk.
 //
 // Blocks are stored in runs: the texts of up to RUN_KEYS neighbouring block keys in one
-// record. Reading tens of thousands of small records costs seconds at start, a thousand
-// runs a tenth of that. A long text (an image, a very long paragraph) has a record of its
+// record. Reading a record costs about a millisecond whatever its size, so tens of
+// thousands of one-block records cost a minute at start and a hundred runs a fraction of a second. A long text (an image, a very long paragraph) has a record of its
 // own, so a save of a block beside it does not write it again. Each key is in one place.
 
 const DB_NAME = 'slatewise-document';
-const DB_VERSION = 2;
+const DB_VERSION = 3;
 const HEAD_STORE = 'head';
 const BLOCK_STORE = 'blocks';
 const RUN_STORE = 'runs';
 const HEAD_KEY = 'current';
-const RUN_KEYS = 64;
+const RUN_KEYS = 512;
 const OWN_RECORD_CHARS = 4096;
 
 interface Run {
@@ -43,13 +43,6 @@ export interface RecordChanges {
   head: StoredHead | null;
   put: Map<number, string>;
   remove: number[];
-}
-
-function requestDone<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((done, fail) => {
-    request.onsuccess = () => done(request.result);
-    request.onerror = () => fail(request.error ?? new Error('the document store refused a request'));
-  });
 }
 
 function transactionDone(transaction: IDBTransaction): Promise<void> {
@@ -135,8 +128,24 @@ function placeTexts(transaction: IDBTransaction, put: ReadonlyMap<number, string
   });
 }
 
-// An earlier version kept one record per block; its short texts move into runs once, in
-// the upgrade itself, so a failure leaves the store as it was.
+// Earlier versions kept one record per block, then runs of 64 keys; the short texts move
+// into the runs of this version once, in the upgrade itself, so a failure leaves the store
+// as it was.
+function regroupRuns(transaction: IDBTransaction): void {
+  const runs = transaction.objectStore(RUN_STORE);
+  whenDone(transaction, runs.getAll(), (values) => {
+    const put = new Map<number, string>();
+    for (const run of values) {
+      if (!isRun(run)) continue;
+      run.keys.forEach((key, i) => {
+        if (typeof key === 'number' && typeof run.texts[i] === 'string') put.set(key, run.texts[i]);
+      });
+    }
+    runs.clear();
+    placeTexts(transaction, put, []);
+  });
+}
+
 function moveIntoRuns(transaction: IDBTransaction): void {
   const own = transaction.objectStore(BLOCK_STORE);
   const keys = own.getAllKeys();
@@ -164,7 +173,7 @@ export function openDocumentDb(): Promise<IDBDatabase> {
         if (!db.objectStoreNames.contains(RUN_STORE)) {
           db.createObjectStore(RUN_STORE);
           if (earlier && request.transaction) moveIntoRuns(request.transaction);
-        }
+        } else if (request.transaction) regroupRuns(request.transaction);
       };
       request.onsuccess = () => done(request.result);
       request.onerror = () => fail(request.error ?? new Error('the document store cannot be opened'));
@@ -183,34 +192,83 @@ function isHead(value: unknown): value is { title: string; order: number[] } {
   return typeof head.title === 'string' && Array.isArray(head.order) && head.order.every((key) => typeof key === 'number');
 }
 
-/** The stored records, or null when the store holds no document yet. */
-export async function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
-  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readonly');
-  const own = transaction.objectStore(BLOCK_STORE);
-  const runs = transaction.objectStore(RUN_STORE);
-  const [head, runKeys, runValues, ownKeys, ownValues] = await Promise.all([
-    requestDone(transaction.objectStore(HEAD_STORE).get(HEAD_KEY)),
-    requestDone(runs.getAllKeys()),
-    requestDone(runs.getAll()),
-    requestDone(own.getAllKeys()),
-    requestDone(own.getAll()),
-  ]);
-  if (!isHead(head)) return null;
-  const texts = new Map<number, string>();
-  runValues.forEach((run, i) => {
-    if (!isRun(run)) return;
-    run.keys.forEach((key, k) => {
-      // A key outside its run is not where a save would look for it.
-      if (typeof key === 'number' && runOf(key) === runKeys[i] && typeof run.texts[k] === 'string') texts.set(key, run.texts[k]);
-    });
-  });
-  ownKeys.forEach((key, i) => {
-    if (typeof key === 'number' && typeof ownValues[i] === 'string') texts.set(key, ownValues[i]);
-  });
+function recordsOf(head: { title: string; order: number[] }, texts: Map<number, string>): StoredRecords {
   const frontMatter = (head as { frontMatter?: unknown }).frontMatter;
   return typeof frontMatter === 'string' && frontMatter !== ''
     ? { title: head.title, order: head.order, frontMatter, texts }
     : { title: head.title, order: head.order, texts };
+}
+
+function addRun(texts: Map<number, string>, at: IDBValidKey, run: unknown): void {
+  if (!isRun(run)) return;
+  run.keys.forEach((key, k) => {
+    // A key outside its run is not where a save would look for it.
+    if (typeof key === 'number' && runOf(key) === at && typeof run.texts[k] === 'string') texts.set(key, run.texts[k]);
+  });
+}
+
+// Runs read per request: each result is decoded on the page's thread in one go, so a
+// long document comes back in several short steps instead of one long one.
+const RUNS_PER_READ = 8;
+
+/** Reads in one transaction; resolves to what `read` leaves once the transaction is complete. */
+function readInTransaction<T>(db: IDBDatabase, read: (transaction: IDBTransaction) => () => T): Promise<T> {
+  const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readonly');
+  const done = transactionDone(transaction);
+  const result = read(transaction);
+  return done.then(result);
+}
+
+/** The stored records, or null when the store holds no document yet. */
+export function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
+  return readInTransaction(db, (transaction) => {
+    const texts = new Map<number, string>();
+    const own = transaction.objectStore(BLOCK_STORE);
+    const runs = transaction.objectStore(RUN_STORE);
+    const head = transaction.objectStore(HEAD_STORE).get(HEAD_KEY);
+    whenDone(transaction, runs.getAllKeys(), (runKeys) => {
+      for (let i = 0; i < runKeys.length; i += RUNS_PER_READ) {
+        const keys = runKeys.slice(i, i + RUNS_PER_READ);
+        const range = IDBKeyRange.bound(keys[0], keys[keys.length - 1]);
+        whenDone(transaction, runs.getAll(range), (values) => values.forEach((run, k) => addRun(texts, keys[k], run)));
+      }
+      // After the runs, so a text in a record of its own wins.
+      const ownKeys = own.getAllKeys();
+      whenDone(transaction, own.getAll(), (values) => {
+        ownKeys.result.forEach((key, i) => {
+          if (typeof key === 'number' && typeof values[i] === 'string') texts.set(key, values[i]);
+        });
+      });
+    });
+    return () => (isHead(head.result) ? recordsOf(head.result, texts) : null);
+  });
+}
+
+/**
+ * The head and the texts of the first `count` blocks of its order (with any others stored
+ * beside them), or null when the store holds no document yet: enough for a first screen.
+ */
+export function readFirstRecords(db: IDBDatabase, count: number): Promise<StoredRecords | null> {
+  return readInTransaction(db, (transaction) => {
+    const texts = new Map<number, string>();
+    const own = transaction.objectStore(BLOCK_STORE);
+    const runs = transaction.objectStore(RUN_STORE);
+    const head = transaction.objectStore(HEAD_STORE).get(HEAD_KEY);
+    whenDone(transaction, own.getAllKeys(), (ownKeys) => {
+      if (!isHead(head.result)) return;
+      const hasOwn = new Set(ownKeys);
+      const first = head.result.order.slice(0, count);
+      for (const run of new Set(first.map(runOf))) whenDone(transaction, runs.get(run), (value) => addRun(texts, run, value));
+      // After the runs, as in a whole read.
+      for (const key of first) {
+        if (!hasOwn.has(key)) continue;
+        whenDone(transaction, own.get(key), (text) => {
+          if (typeof text === 'string') texts.set(key, text);
+        });
+      }
+    });
+    return () => (isHead(head.result) ? recordsOf(head.result, texts) : null);
+  });
 }
 
 /** Applies one save in a single transaction; resolves once it is committed. */

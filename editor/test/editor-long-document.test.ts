@@ -179,6 +179,41 @@ test('printing shows every block, the far ones included', async ({ openHarness, 
   expect(texts[1199]).toMatch(/^paragraph 1200\b/);
 });
 
+test('while the rest of a document is read, its first blocks show and the user\'s input is held; the rest comes in whole', async ({ openHarness, page }) => {
+  const doc = longDocument(1500);
+  await page.addInitScript((rest) => {
+    globalThis.remainingBlocks = new Promise((done) => Object.assign(globalThis, { releaseRest: () => done(rest) }));
+  }, doc.blocks.slice(5));
+  await openEditor(openHarness, page, { title: doc.title, blocks: doc.blocks.slice(0, 5) });
+  const ids = () => page.evaluate(() => globalThis.editor.getBlocks().map((block) => block.id));
+  const first = page.locator('.edit-list > .block[data-id="b1"] .ed-text');
+  const text = doc.blocks[0].html!;
+  await expect(page.locator('.edit-list > .block')).toHaveCount(5);
+  // Typing, a delete button, a block key and the mode key all wait for the whole document.
+  await first.click();
+  await page.keyboard.type('held');
+  await page.locator('.edit-list > .block[data-id="b2"]').hover();
+  await page.locator('.edit-list > .block[data-id="b2"] > .del').click();
+  await page.keyboard.press('Control+Shift+E');
+  await expect(first).toHaveText(text);
+  expect(await ids()).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+  await expect(page.locator('#app.mode-edit.reading')).toHaveCount(1);
+  expect(await page.evaluate(() => globalThis.editor.canUndo())).toBe(false);
+
+  await page.evaluate(() => (globalThis as unknown as { releaseRest(): void }).releaseRest());
+  await expect.poll(ids).toEqual(doc.blocks.map((block) => block.id));
+  await expect(page.locator('#app.reading')).toHaveCount(0);
+  await expect(page.locator('.edit-list > .block').first()).toHaveAttribute('data-id', 'b1');
+  // Now typing goes in, and its undo steps back to the whole document, not to its first part.
+  await first.click();
+  await page.keyboard.press('End');
+  await page.keyboard.type('!');
+  await expect(first).toHaveText(`${text}!`);
+  await page.keyboard.press('Control+z');
+  await expect(first).toHaveText(text);
+  expect(await ids()).toEqual(doc.blocks.map((block) => block.id));
+});
+
 test('documents of a few hundred blocks are built whole', async ({ openHarness, page }) => {
   await openEditor(openHarness, page, longDocument(300));
   expect(await widgetCount(page)).toBe(300);

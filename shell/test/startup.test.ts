@@ -163,6 +163,29 @@ test('a store that refuses every call is ignored: the sample shows and editing g
 });
 
 test.describe('document store', () => {
+  test('a long document is read in two parts: its first screen, then every block, and what is typed is kept', async ({ appPage: page }) => {
+    const blocks = Array.from({ length: 1500 }, (_, i) => ({ id: `b${i + 1}`, type: 'text', html: `Paragraph ${i + 1}` }));
+    await restartWith(page, JSON.stringify({ title: 'Long', blocks }));
+    await expect.poll(async () => (await storedDocument(page))?.blocks.length).toBe(1500);
+    await page.reload();
+    await expect(page.locator('#docTitle')).toHaveValue('Long');
+    const list = page.locator('.edit-list');
+    await expect(page.locator('.edit-list > .block[data-id="b1"]')).toBeVisible();
+    await expect(async () => {
+      await list.evaluate((element) => (element.scrollTop = element.scrollHeight));
+      await expect(page.locator('.edit-list > .block[data-id="b1500"]')).toBeVisible({ timeout: 500 });
+    }).toPass();
+    await list.evaluate((element) => (element.scrollTop = 0));
+    await page.locator('.edit-list > .block[data-id="b1"] .ed-text').click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' typed');
+    await expect.poll(async () => (await storedDocument(page))?.blocks[0].html).toBe('Paragraph 1 typed');
+    const stored = await storedDocument(page);
+    expect(stored?.blocks.map((block) => block.id)).toEqual(blocks.map((block) => block.id));
+    await page.reload();
+    await expect(page.locator('.edit-list > .block[data-id="b1"] .ed-text')).toHaveText('Paragraph 1 typed');
+  });
+
   test('a document stored under the old key is moved into the document store once', async ({ appPage: page }) => {
     const old = { title: 'From before', blocks: [{ id: 'b1', type: 'text', html: 'kept <b>as it was</b>' }, { id: 'b2', type: 'divider' }] };
     await restartWith(page, JSON.stringify(old));
@@ -175,33 +198,40 @@ test.describe('document store', () => {
     expect(await widgetIds(page)).toEqual(['b1', 'b2']);
   });
 
-  test('a document an earlier version kept one record per block is read, regrouped once and saved as edited', async ({ page, pageServer }) => {
+  // Version 1 kept one record per block; version 2 kept short texts in runs of 64 keys.
+  for (const version of [1, 2]) test(`a document version ${version} of the store kept is read, regrouped once and saved as edited`, async ({ page, pageServer }) => {
     const long = { id: 'b2', type: 'text', html: `long ${'y'.repeat(5000)}` };
     const blocks = [{ id: 'b3', type: 'divider' }, { id: 'b1', type: 'text', html: 'short' }, long];
     // Any page of the origin shares its store; this one does not open it.
     await page.route(`${pageServer.origin}/blank`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>blank</title>' }));
     await page.goto(`${pageServer.origin}/blank`);
     await page.evaluate(
-      (records) =>
+      ({ records, version }) =>
         new Promise<void>((done, fail) => {
-          const open = indexedDB.open('slatewise-document', 1);
+          const keys = [5, 70, 200];
+          const open = indexedDB.open('slatewise-document', version);
           open.onupgradeneeded = () => {
             open.result.createObjectStore('head');
             open.result.createObjectStore('blocks');
+            if (version === 2) open.result.createObjectStore('runs');
           };
           open.onerror = () => fail(open.error);
           open.onsuccess = () => {
             const db = open.result;
-            const tx = db.transaction(['head', 'blocks'], 'readwrite');
-            records.forEach((block, i) => tx.objectStore('blocks').put(JSON.stringify(block), [5, 1, 200][i]));
-            tx.objectStore('head').put({ title: 'Kept by block', order: [5, 1, 200] }, 'current');
+            const tx = db.transaction(version === 2 ? ['head', 'blocks', 'runs'] : ['head', 'blocks'], 'readwrite');
+            records.forEach((block, i) => {
+              const text = JSON.stringify(block);
+              if (version === 1 || text.length > 4096) tx.objectStore('blocks').put(text, keys[i]);
+              else tx.objectStore('runs').put({ keys: [keys[i]], texts: [text] }, Math.floor(keys[i] / 64));
+            });
+            tx.objectStore('head').put({ title: 'Kept by block', order: keys }, 'current');
             tx.oncomplete = () => {
               db.close();
               done();
             };
           };
         }),
-      blocks,
+      { records: blocks, version },
     );
     await page.goto(`${pageServer.origin}/index.html`);
     await expect(page.locator('#docTitle')).toHaveValue('Kept by block');
@@ -234,7 +264,7 @@ test.describe('document store', () => {
       region.dispatchEvent(new InputEvent('input', { bubbles: true }));
     });
     await expect.poll(async () => (await storedDocument(page))?.blocks[2].html).toBe('now short');
-    expect(await ownKeys()).toEqual([1]);
+    expect(await ownKeys()).toEqual([70]);
     await page.reload();
     expect(await widgetIds(page)).toEqual(['b3', 'b1', 'b2']);
     await expect(page.locator('.edit-list > .block[data-id="b2"] .ed-text')).toHaveText('now short');

@@ -14,6 +14,8 @@ export interface HeardNotification {
 declare global {
   /** Set by a test before the editor harness loads: the document the editor starts with. */
   var initialDoc: Document | undefined;
+  /** Set by a test before the editor harness loads: the blocks after initialDoc's, still to come. */
+  var remainingBlocks: Promise<unknown[]> | undefined;
   /** Set by a test before the editor harness loads: bounds of the undo history. */
   var historyLimits: { steps?: number; bytes?: number } | undefined;
   /** The editor harness's one editor on #app. */

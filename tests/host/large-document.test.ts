@@ -9,7 +9,7 @@ const TEXT_BLOCKS = 3000;
 const IMAGES = 8;
 const IMAGE_CHARS = 1_500_000;
 
-// Runs in the page: the records the autosave keeps (the head, short texts in runs of 64
+// Runs in the page: the records the autosave keeps (the head, short texts in runs of 512
 // neighbouring keys, each image in a record of its own).
 const storeScript = `
 const done = arguments[arguments.length - 1];
@@ -32,10 +32,10 @@ open.onsuccess = () => {
     const key = i + 1;
     if (image) tx.objectStore('blocks').put(JSON.stringify(block), key);
     else {
-      const run = runs.get(Math.floor(key / 64)) || { keys: [], texts: [] };
+      const run = runs.get(Math.floor(key / 512)) || { keys: [], texts: [] };
       run.keys.push(key);
       run.texts.push(JSON.stringify(block));
-      runs.set(Math.floor(key / 64), run);
+      runs.set(Math.floor(key / 512), run);
     }
     order.push(key);
   }
@@ -107,7 +107,12 @@ async function waitForBlocks(host: HostSession, count: number): Promise<void> {
     if (waited > 60_000) throw new Error('the page did not show the document');
     await sleep(200);
   }
-  const end = await host.executeAsync<{ last: string; widgets: number }>(endScript);
+  // The first screen comes before the rest of the document is read.
+  let end = await host.executeAsync<{ last: string; widgets: number }>(endScript);
+  for (let waited = 0; end.last !== `b${count}` && waited < 60_000; waited += 200) {
+    await sleep(200);
+    end = await host.executeAsync<{ last: string; widgets: number }>(endScript);
+  }
   expect(end.last).toBe(`b${count}`);
   expect(end.widgets).toBeLessThan(count);
 }
