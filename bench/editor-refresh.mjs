@@ -1,6 +1,7 @@
 // The editor on long documents, in the built page (Chromium), with the real autosave:
 //   first screen   navigation start to the frame after the first block widget appeared
-//   interactive    the end of the last long task (over 50 ms) before one quiet second
+//   interactive    the end of the last long task (over 50 ms) before one quiet second, and
+//                  not before the editor takes input (a long document's rest read)
 //   keystroke      a key typed into a text region to the next drawn frame (150 ms apart, so
 //                  the quiet refresh of the previous key runs in between)
 //   quiet refresh  the 120 ms timer's work: view refresh and the autosave it triggers
@@ -140,7 +141,7 @@ const storedBlockCount = () =>
 // Marks taken in the page from its first script on: the first screen, the last long task,
 // and the work of each 120 ms timer.
 function installMarks() {
-  const marks = { longTaskEnd: 0, firstScreen: 0, quiet: [] };
+  const marks = { longTaskEnd: 0, firstScreen: 0, whole: 0, quiet: [] };
   globalThis.benchMarks = marks;
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) marks.longTaskEnd = Math.max(marks.longTaskEnd, entry.startTime + entry.duration);
@@ -151,6 +152,14 @@ function installMarks() {
     requestAnimationFrame(() => setTimeout(() => (marks.firstScreen = performance.now()), 0));
   });
   seen.observe(document, { childList: true, subtree: true });
+  // The editor holds input while a long document's rest is read ("reading" on its root).
+  const taking = new MutationObserver(() => {
+    const root = document.querySelector('.sw-editor');
+    if (!root || root.classList.contains('reading')) return;
+    taking.disconnect();
+    marks.whole = performance.now();
+  });
+  taking.observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: ['class'] });
   const plainSetTimeout = globalThis.setTimeout;
   globalThis.setTimeout = (callback, delay, ...rest) =>
     plainSetTimeout(
@@ -170,7 +179,7 @@ function installMarks() {
 // whole second.
 async function startPage(page, url) {
   await page.goto(url, { timeout: INTERACTIVE_LIMIT_MS });
-  await page.waitForFunction(() => globalThis.benchMarks.firstScreen > 0, null, { timeout: INTERACTIVE_LIMIT_MS, polling: 100 });
+  await page.waitForFunction(() => globalThis.benchMarks.firstScreen > 0 && globalThis.benchMarks.whole > 0, null, { timeout: INTERACTIVE_LIMIT_MS, polling: 100 });
   const started = Date.now();
   for (;;) {
     const { now, end } = await page.evaluate(() => ({ now: performance.now(), end: globalThis.benchMarks.longTaskEnd }));
@@ -178,7 +187,7 @@ async function startPage(page, url) {
     await page.waitForTimeout(200);
   }
   const marks = await page.evaluate(() => ({ ...globalThis.benchMarks }));
-  return { marks, interactive: Math.max(marks.firstScreen, marks.longTaskEnd) };
+  return { marks, interactive: Math.max(marks.firstScreen, marks.longTaskEnd, marks.whole) };
 }
 
 async function measure(html, doc) {

@@ -25,8 +25,8 @@ async function readInitialDocument(): Promise<{ doc: Document | null; rest: Prom
  * Brings the page up: document, editor, title field, autosave, workspace, file commands. The document
  * store is read asynchronously, so the editor appears once that read is done. A long document's
  * first screen comes from its first blocks alone; the rest is read after it, and until it is in,
- * the editor holds the user's input and the page's commands are not wired, so nothing can act on
- * half a document. Its blocks are sanitised in slices after that (or at once when anything reads or
+ * the editor holds the user's input, the title field is read-only and the page's commands are not
+ * wired, so nothing can act on half a document. Its blocks are sanitised in slices after that (or at once when anything reads or
  * changes them), and only then does the undo history take its first entry. Writes no document,
  * except that a document found under the old key is moved into the store once. When the rest
  * cannot be read, the page stays as it is and says the document is not being saved. Resolves to
@@ -42,12 +42,15 @@ export async function start(): Promise<BlockEditorHandle | null> {
   const titleField = title instanceof HTMLInputElement ? title : null;
   if (titleField) connectTitleField(titleField, editor);
   if (rest) {
+    // A title typed now would reach no autosave.
+    if (titleField) titleField.readOnly = true;
     try {
       await rest;
     } catch {
       showStoreFailure();
       return editor;
     }
+    if (titleField) titleField.readOnly = false;
   }
   startAutosave(editor);
   wireWorkspace(editor, container);

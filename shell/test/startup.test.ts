@@ -175,6 +175,7 @@ test.describe('document store', () => {
       await list.evaluate((element) => (element.scrollTop = element.scrollHeight));
       await expect(page.locator('.edit-list > .block[data-id="b1500"]')).toBeVisible({ timeout: 500 });
     }).toPass();
+    await expect(page.locator('#docTitle')).toBeEditable();
     await list.evaluate((element) => (element.scrollTop = 0));
     await page.locator('.edit-list > .block[data-id="b1"] .ed-text').click();
     await page.keyboard.press('End');
