@@ -153,7 +153,7 @@ test('a store that refuses every call is ignored: the sample shows and editing g
     };
   });
   await page.reload();
-  expect(await widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
+  await expect.poll(() => widgetIds(page)).toEqual(['b1', 'b2', 'b3', 'b4', 'b5']);
   await page.locator('#docTitle').fill('Still editing');
   await page.locator('.edit-list .ed-h').first().click();
   await page.keyboard.press('Control+d');
@@ -267,7 +267,7 @@ test.describe('document store', () => {
     await expect.poll(async () => (await storedDocument(page))?.blocks[2].html).toBe('now short');
     expect(await ownKeys()).toEqual([70]);
     await page.reload();
-    expect(await widgetIds(page)).toEqual(['b3', 'b1', 'b2']);
+    await expect.poll(() => widgetIds(page)).toEqual(['b3', 'b1', 'b2']);
     await expect(page.locator('.edit-list > .block[data-id="b2"] .ed-text')).toHaveText('now short');
     await expect(page.locator('.edit-list > .block[data-id="b1"] .ed-text')).toHaveText(`short${'z'.repeat(5000)}`);
   });
