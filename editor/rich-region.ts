@@ -28,11 +28,24 @@ export interface RegionOptions {
 }
 
 
-/** True while a region holds nothing visible: no text and no element but a lone line break. */
+/**
+ * True while a region holds nothing visible: no text and no element but a lone line break.
+ * Runs on every key, so it stops at the first text or second element instead of
+ * reading the whole region.
+ */
 function regionIsEmpty(region: HTMLElement): boolean {
-  if ((region.textContent ?? '') !== '') return false;
-  const elements = region.getElementsByTagName('*');
-  return elements.length === 0 || (elements.length === 1 && elements[0].tagName === 'BR');
+  const walker = region.ownerDocument.createTreeWalker(region, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+  let sawBreak = false;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      if ((node as Text).data !== '') return false;
+    } else if (sawBreak || (node as Element).tagName !== 'BR') {
+      return false;
+    } else {
+      sawBreak = true;
+    }
+  }
+  return true;
 }
 
 /** Shows the placeholder (data-placeholder, drawn by the style sheet) only while the region is empty. */

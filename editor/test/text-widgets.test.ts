@@ -43,6 +43,35 @@ test.describe('regions', () => {
     await expect(regionOf(page, 'b6', '.langinput')).toHaveAttribute('placeholder', 'language (e.g. python)');
   });
 
+  test('a rich region counts as empty only with no text and nothing but one line break', async ({ page, openHarness }) => {
+    const cases: [string, boolean][] = [
+      ['', true],
+      ['<br>', true],
+      ['<b></b>', false],
+      ['<br><br>', false],
+      ['<b><br></b>', false],
+      [' ', false],
+      ['<i></i>x', false],
+      ['x'.repeat(5000) + '<b>y</b>'.repeat(200), false],
+    ];
+    await openMediaEditor(openHarness, page, [
+      ...cases.map(([html], i) => ({ id: `b${i + 1}`, type: 'text', html })),
+      { id: 'b99', type: 'text', html: 'z' },
+    ]);
+    for (const [i, [html, empty]] of cases.entries()) {
+      const region = regionOf(page, `b${i + 1}`, '.ed-text');
+      if (empty) await expect(region, html).toHaveAttribute('data-empty', '');
+      else await expect(region, html).not.toHaveAttribute('data-empty');
+    }
+    // An edit that leaves an empty text node beside the break still shows the placeholder.
+    const last = regionOf(page, 'b99', '.ed-text');
+    await last.evaluate((region) => {
+      region.replaceChildren(document.createTextNode(''), document.createElement('br'), document.createTextNode(''));
+      region.dispatchEvent(new Event('input'));
+    });
+    await expect(last).toHaveAttribute('data-empty', '');
+  });
+
   test('typing is written into the record, and the autosave stores it after the quiet period', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, [
       { id: 'b1', type: 'heading', level: 1, text: '' },
