@@ -99,14 +99,31 @@ export function htmlRegion(
   options: Pick<RegionOptions, 'className' | 'placeholder' | 'onFocus' | 'onKeyDown'> & { onEdited(): void },
 ): HTMLElement {
   const { onEdited, ...regionOptions } = options;
-  return createRichRegion(sanitizeRichText(asText(record.html)), {
+  const html = sanitizeRichText(asText(record.html));
+  const region = createRichRegion(html, {
     ...regionOptions,
     align: record.align,
-    onEdit: (region) => {
-      record.html = region.innerHTML;
+    onEdit: (edited) => {
+      const edit = edited.innerHTML;
+      record.html = edit;
+      checkSpellingUpTo(edited, edit.length);
       onEdited();
     },
   });
+  checkSpellingUpTo(region, html.length);
+  return region;
+}
+
+/**
+ * Rich text longer than this is not spell-checked: the web views' checking after
+ * each key grows with the paragraph the caret is in, and in one of hundreds of
+ * kilobytes it costs a large part of a second per key.
+ */
+const SPELL_CHECK_LIMIT = 100_000;
+
+function checkSpellingUpTo(region: HTMLElement, length: number): void {
+  const wanted = length <= SPELL_CHECK_LIMIT;
+  if (region.spellcheck !== wanted) region.spellcheck = wanted;
 }
 
 /**

@@ -72,6 +72,31 @@ test.describe('regions', () => {
     await expect(last).toHaveAttribute('data-empty', '');
   });
 
+  test('rich text over 100,000 characters is not spell-checked, and typing across that length switches checking', async ({ page, openHarness }) => {
+    const near = 'word '.repeat(19_999) + 'last'; // 99,999 characters
+    await openMediaEditor(openHarness, page, [
+      { id: 'b1', type: 'text', html: 'short' },
+      { id: 'b2', type: 'text', html: `<b>long</b> ${'word '.repeat(30_000)}` },
+      { id: 'b3', type: 'quote', html: near },
+    ]);
+    const spellchecked = (id: string, selector: string) => regionOf(page, id, selector).evaluate((region) => (region as HTMLElement).spellcheck);
+    expect(await spellchecked('b1', '.ed-text')).toBe(true);
+    expect(await spellchecked('b2', '.ed-text')).toBe(false);
+    expect(await spellchecked('b3', '.ed-quote')).toBe(true);
+    const quote = regionOf(page, 'b3', '.ed-quote');
+    await quote.evaluate((region) => {
+      region.focus();
+      getSelection()!.collapse(region.lastChild, (region.lastChild as Text).data.length);
+    });
+    await page.keyboard.type('s!');
+    expect(await spellchecked('b3', '.ed-quote')).toBe(false);
+    expect((await blockById(page, 'b3')).html).toBe(`${near}s!`);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    expect(await spellchecked('b3', '.ed-quote')).toBe(true);
+    expect((await blockById(page, 'b3')).html).toBe(near);
+  });
+
   test('typing is written into the record, and the autosave stores it after the quiet period', async ({ page, openHarness }) => {
     await openMediaEditor(openHarness, page, [
       { id: 'b1', type: 'heading', level: 1, text: '' },
