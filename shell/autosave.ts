@@ -1,6 +1,7 @@
 import { DEFAULT_TITLE, parseStoredBlock, sameEnds, serializeStoredBlock, type Block, type Document } from '../core';
 import type { BlockEditorHandle, ChangeDetails } from '../editor';
-import { openDocumentDb, readFirstRecords, readRecords, writeRecords, type RecordChanges, type StoredRecords } from './document-db';
+import { openDocumentDb, writeRecords, type RecordChanges, type StoredRecords } from './document-db';
+import { FIRST_PART_BLOCKS, readStore, takeEarlyRead } from './early-read';
 import { clearStoreFailure, showStoreFailure } from './store-notice';
 
 // The autosave keeps one store record per block record. It remembers each block's text as
@@ -31,8 +32,6 @@ const pause = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 
 // A long stored document is read in two parts: the blocks of its first screen, then the rest.
 const READ_IN_PARTS_OVER = 1000;
-// Enough to fill a tall screen.
-const FIRST_PART_BLOCKS = 100;
 
 /** The stored document, or its first blocks and the promise of the rest. */
 export interface StoredDocument {
@@ -91,11 +90,10 @@ function documentOf(records: StoredRecords, blocks: Block[]): Document {
  * store holds once the rest is in.
  */
 export async function loadStoredDocument(): Promise<StoredDocument | null> {
-  const db = await openDocumentDb();
-  // One after the other: read at once, the whole would hold up the first part.
-  const first = await readFirstRecords(db, FIRST_PART_BLOCKS);
+  const read = takeEarlyRead() ?? readStore(FIRST_PART_BLOCKS);
+  const first = await read.first;
   if (!first) return null;
-  const wholeRead = readRecords(db);
+  const wholeRead = read.whole;
   const used = new Set<number>();
   const blocks: Block[] = [];
   if (first.order.length > READ_IN_PARTS_OVER) {
