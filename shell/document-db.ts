@@ -211,21 +211,28 @@ function addRun(texts: Map<number, string>, at: IDBValidKey, run: unknown): void
 // long document comes back in several short steps instead of one long one.
 const RUNS_PER_READ = 8;
 
-/** Reads in one transaction; resolves to what `read` leaves once the transaction is complete. */
-function readInTransaction<T>(db: IDBDatabase, read: (transaction: IDBTransaction) => () => T): Promise<T> {
+interface DocumentRead {
+  transaction: IDBTransaction;
+  head: IDBRequest;
+  own: IDBObjectStore;
+  runs: IDBObjectStore;
+  /** Block texts by key, filled by the read's requests. */
+  texts: Map<number, string>;
+}
+
+/** The records `read` asks for, in one transaction, or null when the store holds no document yet. */
+function readDocument(db: IDBDatabase, read: (stores: DocumentRead) => void): Promise<StoredRecords | null> {
   const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readonly');
   const done = transactionDone(transaction);
-  const result = read(transaction);
-  return done.then(result);
+  const texts = new Map<number, string>();
+  const head = transaction.objectStore(HEAD_STORE).get(HEAD_KEY);
+  read({ transaction, head, own: transaction.objectStore(BLOCK_STORE), runs: transaction.objectStore(RUN_STORE), texts });
+  return done.then(() => (isHead(head.result) ? recordsOf(head.result, texts) : null));
 }
 
 /** The stored records, or null when the store holds no document yet. */
 export function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
-  return readInTransaction(db, (transaction) => {
-    const texts = new Map<number, string>();
-    const own = transaction.objectStore(BLOCK_STORE);
-    const runs = transaction.objectStore(RUN_STORE);
-    const head = transaction.objectStore(HEAD_STORE).get(HEAD_KEY);
+  return readDocument(db, ({ transaction, own, runs, texts }) => {
     whenDone(transaction, runs.getAllKeys(), (runKeys) => {
       for (let i = 0; i < runKeys.length; i += RUNS_PER_READ) {
         const keys = runKeys.slice(i, i + RUNS_PER_READ);
@@ -240,7 +247,6 @@ export function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
         });
       });
     });
-    return () => (isHead(head.result) ? recordsOf(head.result, texts) : null);
   });
 }
 
@@ -249,11 +255,7 @@ export function readRecords(db: IDBDatabase): Promise<StoredRecords | null> {
  * beside them), or null when the store holds no document yet: enough for a first screen.
  */
 export function readFirstRecords(db: IDBDatabase, count: number): Promise<StoredRecords | null> {
-  return readInTransaction(db, (transaction) => {
-    const texts = new Map<number, string>();
-    const own = transaction.objectStore(BLOCK_STORE);
-    const runs = transaction.objectStore(RUN_STORE);
-    const head = transaction.objectStore(HEAD_STORE).get(HEAD_KEY);
+  return readDocument(db, ({ transaction, head, own, runs, texts }) => {
     whenDone(transaction, own.getAllKeys(), (ownKeys) => {
       if (!isHead(head.result)) return;
       const hasOwn = new Set(ownKeys);
@@ -267,7 +269,6 @@ export function readFirstRecords(db: IDBDatabase, count: number): Promise<Stored
         });
       }
     });
-    return () => (isHead(head.result) ? recordsOf(head.result, texts) : null);
   });
 }
 
