@@ -8,7 +8,7 @@ export { inlineMarkdownToHtml } from './inline-markdown';
 export { richTextToMarkdown, richTextToPlainText } from './rich-text';
 export { parseCssColor, colorForMarkdown, admittedColor } from './css-color';
 export { writeProjectFile, readProjectFile, serializeStoredDocument, parseStoredDocument, serializeStoredBlock, parseStoredBlock } from './project-file';
-export { parseMarkdown, type ParsedMarkdown } from './markdown-reader';
+export { parseMarkdown, readMarkdownInParts, type MarkdownReading, type ParsedMarkdown } from './markdown-reader';
 export { blocksToMarkdown, documentToMarkdown, calloutKindForColor } from './markdown-writer';
 export { renderBlockHtml } from './render';
 export { exportHtmlPage } from './export-page';

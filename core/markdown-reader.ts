@@ -4,7 +4,7 @@ import type { Block } from './model';
 import { flushParagraph, type BlockRule, type MarkdownReader, type NamedRule } from './markdown-reader-state';
 import { markdownBlockRules } from './markdown-rules';
 import { htmlFormRules } from './markdown-html-forms';
-import { readFrontMatter } from './markdown-front-matter';
+import { readFrontMatter, type FrontMatterRead } from './markdown-front-matter';
 
 export interface ParsedMarkdown {
   title?: string;
@@ -40,23 +40,85 @@ function rulesFor(trimmedLine: string): readonly NamedRule[] {
 }
 
 export function parseMarkdown(text?: unknown): ParsedMarkdown {
+  const reading = readMarkdownInParts(text);
+  reading.readSome(Infinity);
+  return reading.result();
+}
+
+/** A Markdown read done a part at a time, so a long text need not hold its caller in one go. */
+export interface MarkdownReading {
+  /** Reads on for about `budgetMs` (at least one step); whether the whole text is read. */
+  readSome(budgetMs: number): boolean;
+  /** What `parseMarkdown` gives for the text; only once `readSome` said it is done. */
+  result(): ParsedMarkdown;
+}
+
+// Lines are split and trimmed a piece of about this many characters at a time.
+const PIECE_CHARS = 1 << 20;
+// Steps between looks at the clock.
+const STEPS_PER_LOOK = 256;
+
+/** The reading of `text`; `pieceChars` lowers the piece size (tests). */
+export function readMarkdownInParts(text?: unknown, pieceChars = PIECE_CHARS): MarkdownReading {
   const source = typeof text === 'string' ? text : '';
-  // Most texts hold no CR; finding none is much cheaper than a replacing pass.
-  const lines = (source.includes('\r') ? source.replace(/\r\n?/g, '\n') : source).split('\n');
-  const reader: MarkdownReader = { lines, trimmed: lines.map((line) => line.trim()), blocks: [], paragraph: [] };
-  const frontMatter = readFrontMatter(reader.trimmed);
-  let at = frontMatter.start;
-  while (at < lines.length) {
-    for (const rule of rulesFor(reader.trimmed[at])) {
+  const reader: MarkdownReader = { lines: [], trimmed: [], blocks: [], paragraph: [] };
+  const { lines, trimmed } = reader;
+  // The next character to split from; past the end once every line is split.
+  let cut = 0;
+  let frontMatter: FrontMatterRead | null = null;
+  let at = 0;
+  let done = false;
+
+  // Pieces end at an LF, so no line is cut; a CR LF pair cut before its LF loses its CR.
+  const splitPiece = (): void => {
+    const end = cut + pieceChars < source.length ? source.indexOf('\n', cut + pieceChars) : -1;
+    let piece = source.slice(cut, end < 0 ? source.length : end);
+    if (end >= 0 && piece.endsWith('\r')) piece = piece.slice(0, -1);
+    // Most texts hold no CR; finding none is much cheaper than a replacing pass.
+    if (piece.includes('\r')) piece = piece.replace(/\r\n?/g, '\n');
+    for (const line of piece.split('\n')) {
+      lines.push(line);
+      trimmed.push(line.trim());
+    }
+    cut = end < 0 ? source.length + 1 : end + 1;
+  };
+
+  const step = (): void => {
+    for (const rule of rulesFor(trimmed[at])) {
       const consumed = rule.read(reader, at);
       if (consumed > 0) {
         at += consumed;
-        break;
+        return;
       }
     }
-  }
-  flushParagraph(reader);
-  const result: ParsedMarkdown = frontMatter.title === undefined ? { blocks: reader.blocks } : { title: frontMatter.title, blocks: reader.blocks };
-  if (frontMatter.start > 0) result.frontMatter = lines.slice(0, frontMatter.start).join('\n');
-  return result;
+  };
+
+  return {
+    readSome(budgetMs) {
+      if (done) return true;
+      const started = performance.now();
+      const over = (): boolean => performance.now() - started > budgetMs;
+      while (cut <= source.length) {
+        splitPiece();
+        if (over()) return false;
+      }
+      if (!frontMatter) {
+        frontMatter = readFrontMatter(trimmed);
+        at = frontMatter.start;
+      }
+      for (let steps = 1; at < lines.length; steps++) {
+        step();
+        if (steps % STEPS_PER_LOOK === 0 && at < lines.length && over()) return false;
+      }
+      flushParagraph(reader);
+      done = true;
+      return true;
+    },
+    result() {
+      const read = frontMatter ?? { start: 0 };
+      const result: ParsedMarkdown = read.title === undefined ? { blocks: reader.blocks } : { title: read.title, blocks: reader.blocks };
+      if (read.start > 0) result.frontMatter = lines.slice(0, read.start).join('\n');
+      return result;
+    },
+  };
 }

@@ -15,6 +15,8 @@ export const NEW_CONFIRMATION = 'Start a new document? (Tip: Save first to keep 
 export const FORMAT_PROMPT = 'Save as which format? md / json / html';
 export const OPEN_ACCEPT = '.md,.markdown,.json,text/markdown,application/json';
 const PRINT_DELAY_MS = 60;
+// Lets the page answer input and paint between slices of reading a long file.
+const pause = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
 // Told by the desktop host when a download has landed (or failed) and under which name.
 export const DOWNLOAD_EVENT = 'slatewise-download';
 
@@ -57,7 +59,7 @@ export function fileCommands(editor: BlockEditorHandle, titleField: HTMLInputEle
       if (file.size > MAX_OPEN_BYTES) return window.alert(OPEN_TOO_LARGE);
       let doc: Document | null = null;
       try {
-        doc = documentFromFile(file.name, await readFileText(file));
+        doc = await documentFromFile(file.name, await readFileText(file, pause), pause);
       } catch {
         doc = null;
       }

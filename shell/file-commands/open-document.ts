@@ -1,23 +1,28 @@
-import { DEFAULT_TITLE, parseMarkdown, readProjectFile, type Document } from '../../core';
+import { DEFAULT_TITLE, readMarkdownInParts, readProjectFile, type Document } from '../../core';
 import { openedBaseName } from './file-names';
 
 export const OPEN_FAILED = 'Could not read this file as Markdown or a Slatewise .json project.';
 
-// Far beyond any document the editor can show and the store can keep; reading
-// and showing more would hold the page for minutes.
-export const MAX_OPEN_BYTES = 16 * 1024 * 1024;
-export const OPEN_TOO_LARGE = 'This file is too large to open (more than 16 MB).';
+// What the page has been shown to open, keep and store with the page answering throughout;
+// beyond it, reading and holding the document would exhaust the page's memory.
+export const MAX_OPEN_BYTES = 128 * 1024 * 1024;
+export const OPEN_TOO_LARGE = 'This file is too large to open (more than 128 MB).';
+
+// A long Markdown text is read in slices of about this length, the page answering between.
+const READ_SLICE_MS = 12;
 
 /**
  * The document a chosen file holds, or null when it is neither a project file nor
  * Markdown that yields blocks. Text holding a NUL character is a binary file, never
  * a document: reading it as Markdown would replace the user's document with noise.
  */
-export function documentFromFile(name: string, text: string): Document | null {
+export async function documentFromFile(name: string, text: string, pause: () => Promise<void>): Promise<Document | null> {
   if (text.includes('\u0000')) return null;
   const base = openedBaseName(name);
   if (/\.json$/i.test(name) || /^\s*\{/.test(text)) return readProjectFile(text, base);
-  const parsed = parseMarkdown(text);
+  const reading = readMarkdownInParts(text);
+  while (!reading.readSome(READ_SLICE_MS)) await pause();
+  const parsed = reading.result();
   if (parsed.blocks.length === 0) return null;
   const doc: Document = { title: parsed.title || base || DEFAULT_TITLE, blocks: parsed.blocks };
   // Kept verbatim for Save .md, which writes it back with the title line following the title.
