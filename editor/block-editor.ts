@@ -4,14 +4,14 @@ import { reportFault } from './report-fault';
 import { focusRegionNear, installBlockNavigation } from './block-navigation';
 import { readCaret, restoreCaret, revealRestored, type Caret } from './caret';
 import { applyAlign } from './align';
-import { admitBlocks, admitLoadedBlocks, admitLoadedInParts, allocateId, type IdCounter, type LoadingAdmission } from './block-ids';
+import { admitBlocks, admitLoadedBlocks, admitLoadedInParts, allocateId, takeAdmittedAhead, type IdCounter, type LoadingAdmission } from './block-ids';
 import { installDragReorder } from './drag-reorder';
 import { handleDrop } from './drop';
 import type { EditorAccess } from './editor-access';
 import { firstRegion, focusRegion, regionOf } from './editable-region';
 import { installEditorKeys } from './editor-keys';
 import { installHoverChrome } from './hover-chrome';
-import { createHistory, DEFAULT_HISTORY_LIMITS, trackEdits, type History, type HistoryState } from './history';
+import { createHistory, DEFAULT_HISTORY_LIMITS, HISTORY_BYTES_PER_CHAR, trackEdits, type History, type HistoryState } from './history';
 import { isEmptyTextBlock } from './empty-text-block';
 import { applyInline, createColorCommand } from './formatting';
 import { insertImage } from './insert-image';
@@ -268,8 +268,18 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     return true;
   };
 
+  // Whether the document loaded last is beyond what the history may hold.
+  let beyondHistory = false;
   const load = (doc: Partial<Document> | null | undefined): void => {
-    blocks = admitLoadedBlocks(blocksOf(doc), counter);
+    const given = blocksOf(doc);
+    const ahead = takeAdmittedAhead(given);
+    if (ahead) {
+      blocks = ahead.blocks;
+      counter.next = ahead.next;
+    } else blocks = admitLoadedBlocks(given, counter);
+    // Its blocks' text is about as long as the file it was read from, mostly longer: a history
+    // whose byte budget cannot hold one copy would keep no step of it, so it is not read at all.
+    beyondHistory = !!ahead && ahead.sourceChars * HISTORY_BYTES_PER_CHAR > historyLimits.bytes;
     title = titleOf(doc);
     // Kept for Save .md, which writes it back.
     frontMatter = typeof doc?.frontMatter === 'string' && doc.frontMatter !== '' ? doc.frontMatter : undefined;
@@ -466,6 +476,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
   // initial document still wait, it is not taken; anything that changes or reads the
   // document first cleans the rest.
   let startedHistory: History | null = null;
+  const historyLimits = { ...DEFAULT_HISTORY_LIMITS, ...options?.history };
   function finishLoading(): History {
     if (awaitingRest) return NO_HISTORY;
     if (loadingTimer !== null) clearTimeout(loadingTimer);
@@ -474,7 +485,7 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
     loading = null;
     startedHistory ??= createHistory(
       { title: () => title, blocks: () => blocks, caret: () => readCaret(list, (node) => blockOfNode(node)?.id) },
-      { ...DEFAULT_HISTORY_LIMITS, ...options?.history },
+      beyondHistory ? { steps: 0, bytes: 0 } : historyLimits,
     );
     return startedHistory;
   }
@@ -570,7 +581,10 @@ export function BlockEditor(container: HTMLElement, options: BlockEditorOptions 
       // A document given now replaces the one still being read.
       stopAwaiting();
       finishLoading();
+      const wasBeyond = beyondHistory;
       load(doc);
+      // Leaving or entering a document beyond the history leaves no step to go back to either way.
+      if (wasBeyond || beyondHistory) startedHistory = null;
       history.record(true);
       rebuild();
       refreshView();

@@ -1,4 +1,4 @@
-import { nextIdCounter, sanitizeBlock, type Block } from '../core';
+import { idCounterValue, nextIdCounter, sanitizeBlock, type Block } from '../core';
 
 /** The editor's id counter; ids are "b" + counter. */
 export interface IdCounter {
@@ -120,4 +120,66 @@ export function admitLoadedInParts(blocks: unknown[], counter: IdCounter): { blo
       },
     },
   };
+}
+
+/** A block list admitted ahead of loading: its length then, the id counter it needs and the length of the text it was read from. */
+export interface AdmittedAhead {
+  blocks: Block[];
+  next: number;
+  sourceChars: number;
+}
+
+const admittedAhead = new WeakMap<readonly unknown[], { length: number; next: number; sourceChars: number }>();
+
+/**
+ * Admits a document about to be loaded, in place and a slice of about `sliceMs` at a time
+ * with `pause` between, as loading would: entries that are not records are dropped, ids
+ * made unique, records cleaned. Loading the document afterwards takes its blocks as they
+ * are, so a long file's admission never holds the page in one go. Only for a document
+ * nobody else holds until it is loaded. `sourceChars`: the length of the text it was read from.
+ */
+export async function admitAhead(doc: { blocks: unknown[] }, sourceChars: number, sliceMs: number, pause: () => Promise<void>): Promise<void> {
+  let started = performance.now();
+  const due = (i: number): boolean => (i & 255) === 255 && performance.now() - started >= sliceMs;
+  const breathe = async (): Promise<void> => {
+    await pause();
+    started = performance.now();
+  };
+  const given = doc.blocks;
+  const list: Block[] = [];
+  let largest = 0;
+  for (let i = 0; i < given.length; i++) {
+    const entry = given[i];
+    if (isRecord(entry)) {
+      list.push(entry);
+      largest = Math.max(largest, idCounterValue(entry.id));
+    }
+    if (due(i)) await breathe();
+  }
+  const counter: IdCounter = { next: largest + 1 };
+  const taken = new Set<string>();
+  for (let i = 0; i < list.length; i++) {
+    const block = list[i];
+    if (!hasUsableId(block) || taken.has(block.id)) {
+      let id = allocateId(counter);
+      while (taken.has(id)) id = allocateId(counter);
+      block.id = id;
+    }
+    taken.add(block.id);
+    if (due(i)) await breathe();
+  }
+  for (let i = 0; i < list.length; i++) {
+    cleanInPlace(list[i]);
+    if (due(i)) await breathe();
+  }
+  doc.blocks = list;
+  admittedAhead.set(list, { length: list.length, next: counter.next, sourceChars });
+}
+
+/** What `admitAhead` learnt of this list, or null for any other list. */
+export function takeAdmittedAhead(blocks: unknown[]): AdmittedAhead | null {
+  const ahead = admittedAhead.get(blocks);
+  admittedAhead.delete(blocks);
+  if (!ahead || ahead.length !== blocks.length) return null;
+  return { blocks: blocks as Block[], next: ahead.next, sourceChars: ahead.sourceChars };
 }

@@ -69,7 +69,7 @@ export interface HistorySource {
   caret(): Caret | null;
 }
 
-const BYTES_PER_CHAR = 2;
+export const HISTORY_BYTES_PER_CHAR = 2;
 // Each step holds a list of every block's text: on a long document the lists, not
 // the texts they share, are most of what the steps hold.
 const BYTES_PER_LIST_ITEM = 8;
@@ -212,7 +212,7 @@ export function createHistory(source: HistorySource, limits: HistoryLimits = DEF
       chars += entries[i].keptSize;
       items += entries[i].texts.length;
     }
-    return chars * BYTES_PER_CHAR + items * BYTES_PER_LIST_ITEM;
+    return chars * HISTORY_BYTES_PER_CHAR + items * BYTES_PER_LIST_ITEM;
   };
 
   const trim = (): void => {

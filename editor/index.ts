@@ -5,3 +5,4 @@ export type { AddBlockOptions } from './new-block';
 export type { SelectionRecord } from './selection-record';
 export { isEmptyTextBlock } from './empty-text-block';
 export { readImageFile } from './pickers';
+export { admitAhead } from './block-ids';

@@ -131,12 +131,8 @@ export function createWindowedList(list: HTMLElement, build: (block: Block) => H
     heights.set(before.subarray(0, head));
     if (tail > 0) heights.set(before.subarray(previous.length - tail), sequence.length - tail);
     for (let i = head; i < sequence.length - tail; i++) {
-      let height = measured.get(sequence[i]);
-      if (height === undefined) {
-        height = estimateHeight(sequence[i]);
-        measured.set(sequence[i], height);
-      }
-      heights[i] = height;
+      // Estimates are not kept: keeping one per block of a long document costs more than estimating again.
+      heights[i] = measured.get(sequence[i]) ?? estimateHeight(sequence[i]);
     }
     const kept = offsets;
     offsets = new Float64Array(sequence.length + 1);

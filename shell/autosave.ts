@@ -121,13 +121,15 @@ export async function loadStoredDocument(): Promise<StoredDocument | null> {
 async function collectChanges(doc: Document, blocks: Set<Block>, structure: boolean, all: boolean): Promise<{ changes: RecordChanges; order: number[]; list: readonly Block[] | null }> {
   const put = new Map<number, string>();
   let started = performance.now();
+  const due = (i: number): boolean => (i & 255) === 255 && performance.now() - started > SLICE_MS;
+  const breathe = async (): Promise<void> => {
+    await pause();
+    started = performance.now();
+  };
   const consider = async (block: Block, key: number): Promise<void> => {
     const text = serializeStoredBlock(block);
     if (savedTexts.get(key) !== text) put.set(key, text);
-    if (performance.now() - started > SLICE_MS) {
-      await pause();
-      started = performance.now();
-    }
+    if (performance.now() - started > SLICE_MS) await breathe();
   };
 
   let order = savedOrder;
@@ -157,6 +159,7 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
       }
       seen.add(key);
       between.push(key);
+      if (due(i)) await breathe();
     }
     // Changed records at either end keep their keys and places.
     for (const block of blocks) {
@@ -170,7 +173,8 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
     list = doc.blocks.slice();
     order = [];
     const seen = new Set<number>();
-    for (const block of list) {
+    for (let i = 0; i < list.length; i++) {
+      const block = list[i];
       let key = keyOf.get(block);
       if (key === undefined || seen.has(key)) {
         key = nextKey++;
@@ -181,6 +185,7 @@ async function collectChanges(doc: Document, blocks: Set<Block>, structure: bool
       }
       seen.add(key);
       order.push(key);
+      if (due(i)) await breathe();
     }
     remove = savedOrder.filter((key) => !seen.has(key)).concat(strayKeys);
   } else {
@@ -212,9 +217,24 @@ async function writeOnce(): Promise<boolean> {
     const doc = editor.getDoc();
     const { changes, order, list } = await collectChanges(doc, blocks, structure, all);
     if (changes.head || changes.put.size || changes.remove.length) {
-      await writeRecords(await openDocumentDb(), changes);
-      for (const key of changes.remove) savedTexts.delete(key);
-      for (const [key, text] of changes.put) savedTexts.set(key, text);
+      await writeRecords(await openDocumentDb(), changes, pause);
+      // Any save after this one waits for it, so what the store holds is learnt a slice at a time.
+      let started = performance.now();
+      const due = (): boolean => performance.now() - started > SLICE_MS;
+      for (const key of changes.remove) {
+        savedTexts.delete(key);
+        if (due()) {
+          await pause();
+          started = performance.now();
+        }
+      }
+      for (const [key, text] of changes.put) {
+        savedTexts.set(key, text);
+        if (due()) {
+          await pause();
+          started = performance.now();
+        }
+      }
       if (changes.head) {
         savedTitle = changes.head.title;
         savedFrontMatter = changes.head.frontMatter;

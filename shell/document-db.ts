@@ -18,6 +18,8 @@ const RUN_STORE = 'runs';
 const HEAD_KEY = 'current';
 const RUN_KEYS = 512;
 const OWN_RECORD_CHARS = 4096;
+// Runs read and written in one callback of a save.
+const RUNS_PER_BATCH = 4;
 
 interface Run {
   keys: number[];
@@ -77,55 +79,100 @@ function isRun(value: unknown): value is Run {
   return Array.isArray(run.keys) && Array.isArray(run.texts) && run.keys.length === run.texts.length;
 }
 
-/**
- * Writes the texts of `put` and removes the blocks of `remove`, inside `transaction`: a
- * short text goes into its run, a long one into a record of its own, and its other place
- * is cleared.
- */
-function placeTexts(transaction: IDBTransaction, put: ReadonlyMap<number, string>, remove: Iterable<number>): void {
+/** Where one save's texts go: per run the texts it gets (null: the key leaves it), and the own records. */
+interface Placement {
+  byRun: Map<number, Map<number, string | null>>;
+  ownPut: Map<number, string>;
+}
+
+const emptyPlacement = (): Placement => ({ byRun: new Map(), ownPut: new Map() });
+
+/** A short text goes into its run, a long one into a record of its own, and its other place is cleared; null removes the key. */
+function place(placement: Placement, key: number, text: string | null): void {
+  const run = runOf(key);
+  let changes = placement.byRun.get(run);
+  if (!changes) placement.byRun.set(run, (changes = new Map()));
+  if (text !== null && text.length > OWN_RECORD_CHARS) {
+    placement.ownPut.set(key, text);
+    changes.set(key, null);
+  } else {
+    placement.ownPut.delete(key);
+    changes.set(key, text);
+  }
+}
+
+// Sorting a long document's save takes longer than the page may be held, and a transaction
+// ends when the page waits, so it is sorted in slices before the transaction begins.
+const PLACE_SLICE_MS = 8;
+
+async function placementOf(put: ReadonlyMap<number, string>, remove: Iterable<number>, pause: () => Promise<void>): Promise<Placement> {
+  const placement = emptyPlacement();
+  let started = performance.now();
+  let count = 0;
+  const due = (): boolean => (++count & 255) === 0 && performance.now() - started >= PLACE_SLICE_MS;
+  const breathe = async (): Promise<void> => {
+    await pause();
+    started = performance.now();
+  };
+  for (const key of remove) {
+    place(placement, key, null);
+    if (due()) await breathe();
+  }
+  for (const [key, text] of put) {
+    place(placement, key, text);
+    if (due()) await breathe();
+  }
+  return placement;
+}
+
+/** Writes a placement inside `transaction`. */
+function applyPlacement(transaction: IDBTransaction, { byRun, ownPut }: Placement): void {
   const own = transaction.objectStore(BLOCK_STORE);
   const runs = transaction.objectStore(RUN_STORE);
-  // Per run: the texts it gets, or null for keys that leave it.
-  const byRun = new Map<number, Map<number, string | null>>();
-  const inRun = (key: number, text: string | null): void => {
-    const run = runOf(key);
-    let changes = byRun.get(run);
-    if (!changes) byRun.set(run, (changes = new Map()));
-    changes.set(key, text);
-  };
   whenDone(transaction, own.getAllKeys(), (ownKeys) => {
-    const hasOwn = new Set(ownKeys);
-    for (const key of remove) {
-      if (hasOwn.has(key)) own.delete(key);
-      inRun(key, null);
-    }
-    for (const [key, text] of put) {
-      if (text.length > OWN_RECORD_CHARS) {
-        own.put(text, key);
-        inRun(key, null);
-      } else {
-        if (hasOwn.has(key)) own.delete(key);
-        inRun(key, text);
-      }
-    }
-    for (const [run, changes] of byRun) {
-      whenDone(transaction, runs.get(run), (value) => {
-        const texts = new Map<number, string>();
-        if (isRun(value)) value.keys.forEach((key, i) => texts.set(key, value.texts[i]));
-        let changed = false;
-        for (const [key, text] of changes) {
-          if (text === null) changed = texts.delete(key) || changed;
-          else if (texts.get(key) !== text) {
-            texts.set(key, text);
-            changed = true;
-          }
+    // A key placed in its run, or removed, leaves its own record.
+    for (const key of ownKeys) if (typeof key === 'number' && !ownPut.has(key) && byRun.get(runOf(key))?.has(key)) own.delete(key);
+    for (const [key, text] of ownPut) own.put(text, key);
+    // Runs are read and written a batch per callback, the next batch asked for by the last
+    // read of this one: the transaction stays open and the page answers between batches.
+    const batches = [...byRun];
+    const merge = (run: number, changes: Map<number, string | null>, value: unknown): void => {
+      const texts = new Map<number, string>();
+      if (isRun(value)) value.keys.forEach((key, i) => texts.set(key, value.texts[i]));
+      let changed = false;
+      for (const [key, text] of changes) {
+        if (text === null) changed = texts.delete(key) || changed;
+        else if (texts.get(key) !== text) {
+          texts.set(key, text);
+          changed = true;
         }
-        if (!changed) return;
-        if (texts.size === 0) runs.delete(run);
-        else runs.put({ keys: [...texts.keys()], texts: [...texts.values()] }, run);
+      }
+      if (!changed) return;
+      if (texts.size === 0) runs.delete(run);
+      else runs.put({ keys: [...texts.keys()], texts: [...texts.values()] }, run);
+    };
+    const readBatch = (from: number): void => {
+      const batch = batches.slice(from, from + RUNS_PER_BATCH);
+      const values: unknown[] = [];
+      batch.forEach(([run], i) => {
+        whenDone(transaction, runs.get(run), (value) => {
+          values[i] = value;
+          // Requests of one transaction complete in order: the last one's comes last.
+          if (i < batch.length - 1) return;
+          batch.forEach(([run, changes], k) => merge(run, changes, values[k]));
+          if (from + RUNS_PER_BATCH < batches.length) readBatch(from + RUNS_PER_BATCH);
+        });
       });
-    }
+    };
+    if (batches.length > 0) readBatch(0);
   });
+}
+
+/** Writes `put` inside `transaction` in one go (an upgrade, which cannot wait for the page). */
+function placeAll(transaction: IDBTransaction, put: ReadonlyMap<number, string>): void {
+  const placement = emptyPlacement();
+  for (const [key, text] of put) place(placement, key, text);
+  applyPlacement(transaction, placement);
 }
 
 // Earlier versions kept one record per block, then runs of 64 keys; the short texts move
@@ -142,7 +189,7 @@ function regroupRuns(transaction: IDBTransaction): void {
       });
     }
     runs.clear();
-    placeTexts(transaction, put, []);
+    placeAll(transaction, put);
   });
 }
 
@@ -155,7 +202,7 @@ function moveIntoRuns(transaction: IDBTransaction): void {
       const text = values[i];
       if (typeof key === 'number' && typeof text === 'string' && text.length <= OWN_RECORD_CHARS) put.set(key, text);
     });
-    placeTexts(transaction, put, []);
+    placeAll(transaction, put);
   });
 }
 
@@ -272,12 +319,13 @@ export function readFirstRecords(db: IDBDatabase, count: number): Promise<Stored
   });
 }
 
-/** Applies one save in a single transaction; resolves once it is committed. */
-export function writeRecords(db: IDBDatabase, changes: RecordChanges): Promise<void> {
+/** Applies one save in a single transaction, sorted with `pause` between slices; resolves once it is committed. */
+export async function writeRecords(db: IDBDatabase, changes: RecordChanges, pause: () => Promise<void> = async () => undefined): Promise<void> {
+  const placement = await placementOf(changes.put, changes.remove, pause);
   const transaction = db.transaction([HEAD_STORE, BLOCK_STORE, RUN_STORE], 'readwrite');
   const done = transactionDone(transaction);
   try {
-    placeTexts(transaction, changes.put, changes.remove);
+    applyPlacement(transaction, placement);
     if (changes.head) transaction.objectStore(HEAD_STORE).put(changes.head, HEAD_KEY);
   } catch (error) {
     // A put refused at once (full store, unclonable value): nothing of this save stays.

@@ -1,6 +1,6 @@
 // The top bar's file group: New, Open, Save .md, Save As… and PDF.
 import { DEFAULT_TITLE, type Document } from '../../core';
-import type { BlockEditorHandle } from '../../editor';
+import { admitAhead, type BlockEditorHandle } from '../../editor';
 import { saveStoredDocument } from '../autosave';
 import { showToast } from '../toast';
 import { downloadFile } from './download-file';
@@ -17,6 +17,7 @@ export const OPEN_ACCEPT = '.md,.markdown,.json,text/markdown,application/json';
 const PRINT_DELAY_MS = 60;
 // Lets the page answer input and paint between slices of reading a long file.
 const pause = (): Promise<void> => new Promise((done) => setTimeout(done, 0));
+const OPEN_SLICE_MS = 12;
 // Told by the desktop host when a download has landed (or failed) and under which name.
 export const DOWNLOAD_EVENT = 'slatewise-download';
 
@@ -59,7 +60,9 @@ export function fileCommands(editor: BlockEditorHandle, titleField: HTMLInputEle
       if (file.size > MAX_OPEN_BYTES) return window.alert(OPEN_TOO_LARGE);
       let doc: Document | null = null;
       try {
-        doc = await documentFromFile(file.name, await readFileText(file, pause), pause);
+        const text = await readFileText(file, pause);
+        doc = await documentFromFile(file.name, text, OPEN_SLICE_MS, pause);
+        if (doc) await admitAhead(doc, text.length, OPEN_SLICE_MS, pause);
       } catch {
         doc = null;
       }

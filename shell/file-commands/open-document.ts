@@ -8,20 +8,18 @@ export const OPEN_FAILED = 'Could not read this file as Markdown or a Slatewise 
 export const MAX_OPEN_BYTES = 128 * 1024 * 1024;
 export const OPEN_TOO_LARGE = 'This file is too large to open (more than 128 MB).';
 
-// A long Markdown text is read in slices of about this length, the page answering between.
-const READ_SLICE_MS = 12;
 
 /**
  * The document a chosen file holds, or null when it is neither a project file nor
  * Markdown that yields blocks. Text holding a NUL character is a binary file, never
  * a document: reading it as Markdown would replace the user's document with noise.
  */
-export async function documentFromFile(name: string, text: string, pause: () => Promise<void>): Promise<Document | null> {
+export async function documentFromFile(name: string, text: string, sliceMs: number, pause: () => Promise<void>): Promise<Document | null> {
   if (text.includes('\u0000')) return null;
   const base = openedBaseName(name);
   if (/\.json$/i.test(name) || /^\s*\{/.test(text)) return readProjectFile(text, base);
   const reading = readMarkdownInParts(text);
-  while (!reading.readSome(READ_SLICE_MS)) await pause();
+  while (!reading.readSome(sliceMs)) await pause();
   const parsed = reading.result();
   if (parsed.blocks.length === 0) return null;
   const doc: Document = { title: parsed.title || base || DEFAULT_TITLE, blocks: parsed.blocks };

@@ -6,7 +6,7 @@ function encodingOf(bytes: Uint8Array): string {
 }
 
 // A long file is decoded this many bytes at a time (even, for UTF-16), the page answering between.
-const DECODE_CHUNK_BYTES = 4 * 1024 * 1024;
+const DECODE_CHUNK_BYTES = 1024 * 1024;
 
 /** The bytes as text: UTF-8, or UTF-16 after its byte-order mark; invalid sequences become U+FFFD. */
 export async function decodeFileBytes(bytes: Uint8Array, pause: () => Promise<void>): Promise<string> {

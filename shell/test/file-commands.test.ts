@@ -1,9 +1,9 @@
 // The file group on the built page: New, Open, Save .md, Save As… and PDF.
 import type { Dialog, Download, Page } from '@playwright/test';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { blocksToMarkdown, type Document } from '../../core';
+import { blocksToMarkdown, parseMarkdown, type Document } from '../../core';
 import { expect, test } from '../../tests/support/fixtures';
 import { storedDocumentSettled } from '../../tests/support/stored-document';
 import { fileNameBase, formatKeyOfAnswer, formatKeyOfName, openedBaseName } from '../file-commands/file-names';
@@ -309,24 +309,73 @@ test.describe('Open', () => {
     });
   }
 
-  test('a file over 16 MB is refused in one line at once; one of 16 MB is read', async ({ appPage: page }) => {
+  test('a file over 128 MB is refused in one line at once; one of 128 MB is read', async ({ appPage: page }) => {
+    test.setTimeout(120_000);
     const folder = mkdtempSync(join(tmpdir(), 'slatewise-open-'));
+    // Sparse files: their size is what counts, and they take no room on the disk.
+    const sparse = (name: string, size: number): string => {
+      const path = join(folder, name);
+      const fd = openSync(path, 'w');
+      ftruncateSync(fd, size);
+      closeSync(fd);
+      return path;
+    };
     try {
       await setTitle(page, 'Mine');
       const before = await stored(page);
-      writeFileSync(join(folder, 'huge.md'), Buffer.alloc(50 * 1024 * 1024, 'a'));
-      const dialog = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(join(folder, 'huge.md')), '');
-      expect(dialog.message).toBe('This file is too large to open (more than 16 MB).');
+      const huge = sparse('huge.md', 128 * 1024 * 1024 + 1);
+      const dialog = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(huge), '');
+      expect(dialog.message).toBe('This file is too large to open (more than 128 MB).');
       await expect(page.locator('#docTitle')).toHaveValue('Mine');
       expect(await stored(page)).toEqual(before);
-      // Exactly 16 MB is read: blank text, so the reading's own failure shows, not the size.
-      writeFileSync(join(folder, 'blank.md'), Buffer.alloc(16 * 1024 * 1024, ' '));
-      const read = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(join(folder, 'blank.md')), '');
+      // Exactly 128 MB is read: zero bytes, so the reading's own refusal of a binary file shows, not the size.
+      const limit = sparse('zeros.md', 128 * 1024 * 1024);
+      const read = await answerDialog(page, () => page.locator('#openPicker').setInputFiles(limit), '');
       expect(read.message).toBe('Could not read this file as Markdown or a Slatewise .json project.');
       await expect(page.locator('#docTitle')).toHaveValue('Mine');
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
+  });
+
+  test('a long Markdown file is read a slice at a time: the page answers meanwhile and every block arrives', async ({ appPage: page }) => {
+    test.setTimeout(180_000);
+    // Over 1 MB: more than one piece of lines and many reading slices, with fences, lists and
+    // tables throughout, a multi-byte character at every line and CR LF line ends.
+    const parts: string[] = ['---', 'title: Long survey', '---', ''];
+    for (let i = 0, chars = 0; chars < 1.1 * 1024 * 1024; i++) {
+      const unit = [`# Station ${i} é`, '', `Gravity reading ${i} at **line** ${i % 7}, drift *tie* \`g${i}\` ✓.`, 'Second line of the paragraph ü.', ''];
+      unit.push(`- item ${i} ä`, `- item ${i + 1} ö`, '', '```txt', `code ${i} ß`, '', `  indented ${i}`, '```', '', `| a${i} | b |`, '| --- | --- |', `| ${i} | ${i * 2} |`, '');
+      parts.push(...unit);
+      chars += unit.join('\r\n').length + 2;
+    }
+    const text = parts.join('\r\n');
+    await page.evaluate(() => {
+      // Counts the turns the page gets while the file is read; a reading in one go gives none.
+      const clock = globalThis as unknown as { ticks: number };
+      clock.ticks = 0;
+      const title = document.getElementById('docTitle') as HTMLInputElement;
+      const tick = (): void => {
+        clock.ticks++;
+        if (title.value !== 'Long survey') setTimeout(tick, 0);
+      };
+      // Counting starts once the file's bytes are in and decoding begins.
+      const decode = TextDecoder.prototype.decode;
+      TextDecoder.prototype.decode = function (this: TextDecoder, ...args: Parameters<TextDecoder['decode']>) {
+        if (clock.ticks === 0) setTimeout(tick, 0);
+        clock.ticks ||= 1;
+        return decode.apply(this, args);
+      };
+    });
+    await openFile(page, { name: 'long.md', bytes: utf8(text) });
+    await expect(page.locator('#docTitle')).toHaveValue('Long survey', { timeout: 60_000 });
+    expect(await page.evaluate(() => (globalThis as unknown as { ticks: number }).ticks)).toBeGreaterThan(10);
+    const expected = parseMarkdown(text).blocks.map(({ id: _id, ...fields }) => fields);
+    await expect
+      .poll(async () => (await stored(page))?.blocks.length, { timeout: 120_000, intervals: [2000] })
+      .toBe(expected.length);
+    const kept = (await stored(page))!.blocks.map(({ id: _id, ...fields }) => fields);
+    expect(kept).toEqual(expected);
   });
 
   test('choosing the same file twice opens it twice', async ({ appPage: page }) => {
