@@ -9,8 +9,10 @@ import { FRONT_MATTER_LAST_LINE, frontMatterFor, readFrontMatter } from './markd
 import { hasHtmlParser, isHtmlElement, parseFragment } from './html-fragment';
 
 /** What the piece before knows: a list's marker, so that two lists in a row stay two. */
+/** What a piece's writer knows of its neighbours: the marker of a list just before it, and the block after it. */
 interface Before {
   listMarker?: string;
+  next?: unknown;
 }
 
 type PieceWriter = (block: Block, before: Before) => string;
@@ -111,14 +113,15 @@ const TASK_BOX = /^\[[ xX]\] /;
  * The bullet or delimiter of `block`, or undefined when it writes no item. A list right
  * after another of its kind takes the other one: after a blank line the same marker
  * would continue the list before (a first item that begins with a task box is a todo
- * line and continues nothing).
+ * line and continues nothing). A bulleted list right before a todo list takes "*": a
+ * "-" list would take a todo line with nothing after its box as one of its items.
  */
 function listMarkerOf(block: Block, before: Before): string | undefined {
   const items = listOf(block.items);
   if (items.length === 0) return undefined;
   const ordered = isSet(block.ordered);
   const [usual, other] = ordered ? ['.', ')'] : ['-', '*'];
-  if (before.listMarker !== usual) return usual;
+  if (before.listMarker !== usual) return !ordered && isRecord(before.next) && before.next.type === 'todo' && before.listMarker !== other ? other : usual;
   return !ordered && TASK_BOX.test(markdownOf(items[0])) ? usual : other;
 }
 
@@ -211,12 +214,14 @@ const pieceWriters: ReadonlyMap<string, PieceWriter> = new Map<string, PieceWrit
 /** Every block's piece, blank line between; a block that gives "" still takes its place. */
 export function blocksToMarkdown(blocks?: unknown): string {
   const pieces: string[] = [];
+  const list = listOf(blocks);
   let before: Before = {};
-  for (const block of listOf(blocks)) {
+  list.forEach((block, at) => {
     const write = isRecord(block) && typeof block.type === 'string' ? pieceWriters.get(block.type) : undefined;
+    before.next = list[at + 1];
     pieces.push(write ? write(block as Block, before) : '');
     before = write === writeList ? { listMarker: listMarkerOf(block as Block, before) } : {};
-  }
+  });
   return guardLeadingDashes(`${pieces.join('\n\n')}\n`);
 }
 

@@ -91,6 +91,14 @@ const roundTripCases: RoundTripCase[] = [
     back: [{ type: 'todo', items: [{ text: '*a* &amp;', done: true }, { text: '', done: false }] }],
   },
   {
+    name: 'todo: an empty first item right after a bulleted list stays a todo',
+    blocks: [b('list', { items: ['#'] }), b('todo', { items: [{ text: '', done: true }] })],
+    back: [
+      { type: 'list', ordered: false, items: ['#'] },
+      { type: 'todo', items: [{ text: '', done: true }] },
+    ],
+  },
+  {
     name: 'code: language trimmed; a fence line inside is kept by a longer fence',
     blocks: [b('code', { lang: ' py ', code: 'a\n  b' }), b('code', { lang: 'js', code: 'x\n ``` \ny' })],
     back: [
