@@ -109,19 +109,26 @@ const listStart = (value: unknown): number =>
 
 const TASK_BOX = /^\[[ xX]\] /;
 
+function startsWithBareTask(block: unknown): boolean {
+  if (!isRecord(block) || block.type !== 'todo') return false;
+  const first = listOf(block.items)[0];
+  return isRecord(first) && textOf(first.text).split(/\r\n?|\n/, 1)[0].trim() === '';
+}
+
 /**
  * The bullet or delimiter of `block`, or undefined when it writes no item. A list right
  * after another of its kind takes the other one: after a blank line the same marker
  * would continue the list before (a first item that begins with a task box is a todo
- * line and continues nothing). A bulleted list right before a todo list takes "*": a
- * "-" list would take a todo line with nothing after its box as one of its items.
+ * line and continues nothing). A bulleted list right before a todo list whose first item
+ * has no text on its first line takes "*": that line is written as a bare "- [ ]", which a
+ * "-" list would take as one of its items.
  */
 function listMarkerOf(block: Block, before: Before): string | undefined {
   const items = listOf(block.items);
   if (items.length === 0) return undefined;
   const ordered = isSet(block.ordered);
   const [usual, other] = ordered ? ['.', ')'] : ['-', '*'];
-  if (before.listMarker !== usual) return !ordered && isRecord(before.next) && before.next.type === 'todo' && before.listMarker !== other ? other : usual;
+  if (before.listMarker !== usual) return !ordered && startsWithBareTask(before.next) && before.listMarker !== other ? other : usual;
   return !ordered && TASK_BOX.test(markdownOf(items[0])) ? usual : other;
 }
 

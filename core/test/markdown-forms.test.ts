@@ -211,6 +211,12 @@ const writerCases: WriterCase[] = [
     written: ['- a', '', '* b', '', '- c', '', '- [ ] d'],
     back: [bullets('a'), bullets('b'), bullets('c'), { type: 'todo', items: [{ text: 'd', done: false }] }],
   },
+  {
+    name: 'a list before a todo keeps its "-", but takes "*" before a todo whose first box is bare, which a "-" list would take in',
+    blocks: [bullets('a'), { type: 'todo', items: [{ text: 'b', done: false }] }, bullets('#'), { type: 'todo', items: [{ text: '', done: true }] }],
+    written: ['- a', '', '- [ ] b', '', '* #', '', '- [x] '],
+    back: [bullets('a'), { type: 'todo', items: [{ text: 'b', done: false }] }, bullets('#'), { type: 'todo', items: [{ text: '', done: true }] }],
+  },
 ];
 
 test('writer faults mended: what is written reads back as it was', async ({ openHarness }) => {
