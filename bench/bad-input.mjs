@@ -19,6 +19,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { crc32, deflateSync } from 'node:zlib';
 import { corpus } from './markdown-corpus.mjs';
+import { watchFirstScreenAfterOpen } from './page-probes.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const arg = (name, fallback) => {
@@ -162,22 +163,7 @@ try {
       await page.goto(`${origin}/index.html`);
       // Start-up reads the store asynchronously; the file commands are wired after it.
       await page.waitForSelector('#openPicker', { state: 'attached' });
-      await page.evaluate((stem) => {
-        globalThis.firstScreen = new Promise((done) => {
-          document.getElementById('openPicker').addEventListener(
-            'change',
-            () => {
-              const start = performance.now();
-              const wait = () =>
-                document.querySelector('.edit-list > .block') && document.getElementById('docTitle').value === stem
-                  ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0))
-                  : setTimeout(wait, 5);
-              wait();
-            },
-            { capture: true, once: true },
-          );
-        });
-      }, name);
+      await page.evaluate(watchFirstScreenAfterOpen, name);
       await page.locator('#openPicker').setInputFiles(file);
       const firstMs = await Promise.race([
         page.evaluate(() => globalThis.firstScreen),

@@ -24,6 +24,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { corpus } from './markdown-corpus.mjs';
 import { generatedDocument } from './generated-document.mjs';
+import { recordKeyFrames } from './page-probes.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const option = (name, fallback) => {
@@ -223,17 +224,7 @@ async function measure(html, doc) {
     const region = page.locator('.edit-list > .block .ed-text').first();
     await region.click();
     await page.keyboard.press('End');
-    await page.evaluate(() => {
-      globalThis.keyFrames = [];
-      document.addEventListener(
-        'keydown',
-        () => {
-          const start = performance.now();
-          requestAnimationFrame(() => setTimeout(() => globalThis.keyFrames.push(performance.now() - start), 0));
-        },
-        true,
-      );
-    });
+    await page.evaluate(recordKeyFrames);
     const quietBefore = marks.quiet.length;
     for (let i = 0; i < KEYS; i++) {
       await page.keyboard.type('x');

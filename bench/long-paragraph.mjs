@@ -17,6 +17,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { recordKeyFrames, watchFirstScreenAfterOpen } from './page-probes.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const option = (name, fallback) => {
@@ -60,38 +61,15 @@ async function measure(html) {
     await page.route(`${origin}/**`, (route) => route.fulfill({ contentType: 'text/html', body: html }));
     await page.goto(`${origin}/index.html`);
     await page.waitForSelector('#openPicker', { state: 'attached' });
-    await page.evaluate(() => {
-      globalThis.firstScreen = new Promise((done) => {
-        document.getElementById('openPicker').addEventListener(
-          'change',
-          () => {
-            const start = performance.now();
-            const wait = () =>
-              document.querySelector('.edit-list > .block') && document.getElementById('docTitle').value === 'paragraph'
-                ? requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0))
-                : setTimeout(wait, 5);
-            wait();
-          },
-          { capture: true, once: true },
-        );
-      });
-    });
+    await page.evaluate(watchFirstScreenAfterOpen, 'paragraph');
     await page.locator('#openPicker').setInputFiles(file);
     const result = { firstScreen: await page.evaluate(() => globalThis.firstScreen) };
     await page.waitForTimeout(3000);
     await page.locator('.edit-list .ed-text[contenteditable="true"]').nth(1).click({ position: { x: 5, y: 5 } });
+    await page.evaluate(recordKeyFrames);
     await page.evaluate(() => {
-      globalThis.keyFrames = [];
       globalThis.longTasks = [];
       new PerformanceObserver((list) => globalThis.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
-      document.addEventListener(
-        'keydown',
-        () => {
-          const start = performance.now();
-          requestAnimationFrame(() => setTimeout(() => globalThis.keyFrames.push(performance.now() - start), 0));
-        },
-        true,
-      );
     });
     for (const [place, key] of places) {
       await page.keyboard.press(key);
